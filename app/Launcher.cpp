@@ -1,0 +1,39 @@
+#include "app/Launcher.h"
+
+#include "assoc/TorrentAssoc.h"
+#include "platform/RtlText.h"
+#include "platform/Translate.h"
+
+namespace qv {
+
+bool IsSilentFlag(const std::vector<std::string>& arguments) {
+  return !arguments.empty() && AsciiLower(arguments.front()) == "/silent";
+}
+
+LaunchWay ChooseLaunchWay(const std::vector<std::string>& arguments, const std::string& rememberedProgram) {
+  if (arguments.empty() || IsSilentFlag(arguments)) return LaunchWay::TakeOver;
+  return rememberedProgram.empty() ? LaunchWay::Chooser : LaunchWay::HandOff;
+}
+
+int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& host) {
+  TextDomain("quorvane");
+  host.setTitle("Quorvane");
+  const std::string argument = arguments.empty() ? std::string() : arguments.front();
+  const bool silent = IsSilentFlag(arguments);
+  // Read on every run, also when the run goes on to take over.
+  const std::string remembered = ReadDefaultExe(IsMagnetURI(argument));
+  switch (ChooseLaunchWay(arguments, remembered)) {
+    case LaunchWay::HandOff:
+      ExecuteDownload(remembered, argument);  // a failed launch is silent
+      break;
+    case LaunchWay::TakeOver:
+      RunTakeOver(host.exePath(), silent);
+      break;
+    case LaunchWay::Chooser:
+      host.runChooser();
+      break;
+  }
+  return 0;
+}
+
+}  // namespace qv

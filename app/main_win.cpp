@@ -1,0 +1,54 @@
+// Program entry of quorvane.exe.
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "app/Launcher.h"
+#include "platform/Exception.h"
+#include "platform/RtlText.h"
+#include "platform/Window_win.h"
+#include "ui/Chooser_win.h"
+
+namespace {
+
+std::vector<std::string> CommandArguments() {
+  std::vector<std::string> arguments;
+  for (int i = 1; i < __argc; ++i) arguments.emplace_back(__argv[i]);
+  return arguments;
+}
+
+// The final handling of an exception that escaped the start-up outside the message loop.
+int ShowFatalException(std::exception_ptr error) {
+  std::string className = "Exception", message;
+  try {
+    std::rethrow_exception(error);
+  } catch (const qv::Exception& e) {
+    className = e.ClassName();
+    message = e.Message();
+  } catch (const std::exception& e) {
+    message = e.what();
+  } catch (...) {
+  }
+  const std::string module = qv::ExtractFileName(qv::TApplication::Instance().ExeName());
+  char head[512];
+  std::snprintf(head, sizeof head, "Exception %s in module %s at %p.\r\n", className.c_str(), module.c_str(),
+                nullptr);
+  MessageBoxA(nullptr, (head + message).c_str(), "Application Error", MB_OK | MB_ICONERROR);
+  return 1;
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  try {
+    qv::LauncherHost host;
+    host.setTitle = [](const std::string& title) { qv::TApplication::Instance().SetTitle(title); };
+    host.exePath = [] { return qv::TApplication::Instance().ExeName(); };
+    host.runChooser = [] { qv::RunChooser(); };
+    return qv::RunLauncher(CommandArguments(), host);
+  } catch (...) {
+    return ShowFatalException(std::current_exception());
+  }
+}

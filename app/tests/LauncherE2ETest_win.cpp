@@ -1,0 +1,66 @@
+// quorvane.exe run for real under the test prefix: the direct hand-off to a remembered program.
+#include <gtest/gtest.h>
+
+#include "platform/Registry.h"
+#include "tests/support/Process_win.h"
+
+namespace qv::test {
+namespace {
+
+class LauncherE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SeamDefault<RegistryBackend>().DeleteKeyTree(RegRoot::CurrentUser, "Software\\Velmarc\\Quorvane");
+    DeleteFileA(record_.c_str());
+  }
+  void TearDown() override {
+    SeamDefault<RegistryBackend>().DeleteKeyTree(RegRoot::CurrentUser, "Software\\Velmarc\\Quorvane");
+  }
+
+  void Remember(std::string_view name, const std::string& program) {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey("\\Software\\Velmarc\\Quorvane", true));
+    registry.WriteString(name, program);
+  }
+
+  std::optional<DWORD> RunProduct(const std::string& quotedArgument) {
+    return RunAndWait("\"" + ProductPath() + "\" " + quotedArgument);
+  }
+
+  std::string dir_ = MakeTempDir("launcher");
+  std::string record_ = dir_ + "record.bin";
+  ScopedEnv env_{"QV_RECORD_FILE", record_};
+};
+
+TEST_F(LauncherE2E, TorrentPathGoesToTheRememberedProgramInOneArgument) {
+  Remember("DefaultExe", RecorderPath());
+  const std::string torrent = "C:\\My Torrents\\Some Movie (2010) [x].torrent";
+  EXPECT_EQ(RunProduct("\"" + torrent + "\""), 0u);
+  const auto received = WaitForRecord(record_);
+  ASSERT_TRUE(received.has_value());
+  EXPECT_EQ(*received, std::vector<std::string>{torrent});
+}
+
+TEST_F(LauncherE2E, MagnetLinkWithSchemeInCapitalsGoesToTheMagnetProgram) {
+  Remember("DefaultExeMagnet", RecorderPath());
+  const std::string link = "MAGNET:?xt=urn:btih:0123&dn=Some+Movie&tr=udp%3A%2F%2Fx";
+  EXPECT_EQ(RunProduct("\"" + link + "\""), 0u);
+  const auto received = WaitForRecord(record_);
+  ASSERT_TRUE(received.has_value());
+  EXPECT_EQ(*received, std::vector<std::string>{link});
+}
+
+TEST_F(LauncherE2E, TorrentPathWithOnlyAMagnetProgramDoesNotLaunchIt) {
+  Remember("DefaultExeMagnet", RecorderPath());
+  ChildProcess product("\"" + ProductPath() + "\" \"C:\\a.torrent\"");
+  product.Wait(3000);  // the chooser way; it may still be running
+  EXPECT_FALSE(WaitForRecord(record_, 1000).has_value());
+}
+
+TEST_F(LauncherE2E, MissingRememberedProgramEndsSilentlyWithExitCodeZero) {
+  Remember("DefaultExe", dir_ + "gone.exe");
+  EXPECT_EQ(RunProduct("\"C:\\a.torrent\""), 0u);
+}
+
+}  // namespace
+}  // namespace qv::test

@@ -1,0 +1,120 @@
+// The launcher's choice among its three ways, on the in-memory registry with a recording shell.
+#include <gtest/gtest.h>
+
+#include "app/Launcher.h"
+#include "assoc/TorrentAssoc.h"
+#include "platform/Exception.h"
+#include "platform/RegistryMemory.h"
+#include "platform/tests/RegistryBackends.h"
+#include "tests/support/RecordingMessageBoxes.h"
+#include "tests/support/RecordingShell.h"
+
+namespace qv::test {
+namespace {
+
+class Launcher : public ::testing::Test {
+ protected:
+  Launcher() {
+    host_.setTitle = [this](const std::string& title) { titles_.push_back(title); };
+    host_.exePath = [] { return std::string("C:\\Program Files\\Quorvane\\quorvane.exe"); };
+    host_.runChooser = [this] { ++chooserRuns_; };
+  }
+
+  int Run(std::vector<std::string> arguments) { return RunLauncher(arguments, host_); }
+
+  MemoryRegistry registry_;
+  RecordingShell shell_;
+  RecordingMessageBoxes boxes_;
+  UseRegistry useRegistry_{registry_};
+  UseShell useShell_{shell_};
+  UseMessageBoxes useBoxes_{boxes_};
+  LauncherHost host_;
+  std::vector<std::string> titles_;
+  int chooserRuns_ = 0;
+};
+
+TEST(ChooseLaunchWay, FollowsTheFirstArgumentAndTheRememberedProgram) {
+  struct Case {
+    std::vector<std::string> arguments;
+    std::string remembered;
+    LaunchWay way;
+  };
+  const Case cases[] = {
+      {{}, "", LaunchWay::TakeOver},
+      {{}, "C:\\p.exe", LaunchWay::TakeOver},
+      {{"/silent"}, "C:\\p.exe", LaunchWay::TakeOver},
+      {{"/SILENT"}, "", LaunchWay::TakeOver},
+      {{"/Silent"}, "", LaunchWay::TakeOver},
+      {{"/silent "}, "", LaunchWay::Chooser},
+      {{"x/silent"}, "", LaunchWay::Chooser},
+      {{"C:\\a.torrent", "/silent"}, "", LaunchWay::Chooser},
+      {{"C:\\a.torrent"}, "C:\\p.exe", LaunchWay::HandOff},
+      {{""}, "", LaunchWay::Chooser},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseLaunchWay(c.arguments, c.remembered), c.way)
+        << (c.arguments.empty() ? "<none>" : c.arguments.front()) << " / " << c.remembered;
+}
+
+TEST_F(Launcher, HandsATorrentToTheRememberedProgramWithoutAWindow) {
+  SaveDefaultExe("C:\\Player\\p.exe", false);
+  shell_.files = {"C:\\Player\\p.exe"};
+  EXPECT_EQ(Run({"C:\\My Files\\a.torrent"}), 0);
+  ASSERT_EQ(shell_.launches.size(), 1u);
+  EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{"C:\\Player\\p.exe", "\"C:\\My Files\\a.torrent\""}));
+  EXPECT_EQ(chooserRuns_, 0);
+  EXPECT_EQ(titles_, std::vector<std::string>{"Quorvane"});
+}
+
+TEST_F(Launcher, MagnetSchemeInCapitalsSelectsTheMagnetProgram) {
+  SaveDefaultExe("C:\\t.exe", false);
+  SaveDefaultExe("C:\\m.exe", true);
+  Run({"MAGNET:?xt=urn:btih:1"});
+  ASSERT_EQ(shell_.launches.size(), 1u);
+  EXPECT_EQ(shell_.launches[0].file, "C:\\m.exe");
+}
+
+TEST_F(Launcher, OnlyAMagnetProgramStoredOpensTheChooserForATorrent) {
+  SaveDefaultExe("C:\\m.exe", true);
+  EXPECT_EQ(Run({"C:\\a.torrent"}), 0);
+  EXPECT_TRUE(shell_.launches.empty());
+  EXPECT_EQ(chooserRuns_, 1);
+}
+
+TEST_F(Launcher, AMissingRememberedProgramEndsTheRunSilently) {
+  SaveDefaultExe("C:\\gone.exe", false);
+  EXPECT_EQ(Run({"C:\\a.torrent"}), 0);
+  EXPECT_EQ(shell_.launches.size(), 1u);
+  EXPECT_TRUE(boxes_.boxes.empty());
+  EXPECT_EQ(chooserRuns_, 0);
+}
+
+TEST_F(Launcher, SilentTakeOverForgetsTheRememberedProgramsAndLaunchesNothing) {
+  SaveDefaultExe("C:\\t.exe", false);
+  SaveDefaultExe("C:\\m.exe", true);
+  EXPECT_EQ(Run({"/SILENT"}), 0);
+  EXPECT_TRUE(shell_.launches.empty());
+  EXPECT_TRUE(boxes_.boxes.empty());
+  EXPECT_EQ(ReadDefaultExe(false), "");
+  EXPECT_EQ(ReadDefaultExe(true), "");
+}
+
+TEST_F(Launcher, TakeOverWithoutArgumentReportsSuccess) {
+  EXPECT_EQ(Run({}), 0);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].caption, "Zantrope");
+  EXPECT_EQ(boxes_.boxes[0].icon, MessageIcon::Information);
+  EXPECT_EQ(boxes_.boxes[0].text,
+            "Torrent files and Magnet links successfully associated with\rZantrope.\r\r"
+            "Open torrent file or clik on Magnet link to play it.");
+}
+
+TEST_F(Launcher, ARegistryFailureOutsideTheTakeOverLeavesTheLauncher) {
+  registry_.CreateKey(RegRoot::CurrentUser, "Software\\Velmarc\\Quorvane", regaccess::kAllAccess)
+      ->SetValue("DefaultExe", regtype::kDword, std::string(4, '\0'));
+  EXPECT_THROW(Run({"C:\\a.torrent"}), ERegistryException);
+  EXPECT_EQ(chooserRuns_, 0);
+}
+
+}  // namespace
+}  // namespace qv::test

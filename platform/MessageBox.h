@@ -1,0 +1,25 @@
+// Modal message boxes with one OK button.
+#pragma once
+#include <string>
+#include <string_view>
+
+#include "platform/Seam.h"
+
+namespace qv {
+
+enum class MessageIcon { Information, Warning, Error };
+
+class MessageBoxes {
+ public:
+  virtual ~MessageBoxes() = default;
+  // Returns when the user has pressed OK.
+  virtual void Show(std::string_view text, std::string_view caption, MessageIcon icon) = 0;
+};
+
+using MessageBoxSeam = Seam<MessageBoxes>;
+
+inline void ShowMessageBox(std::string_view text, std::string_view caption, MessageIcon icon) {
+  MessageBoxSeam::Get().Show(text, caption, icon);
+}
+
+}  // namespace qv

@@ -1,0 +1,75 @@
+#include "platform/Registry.h"
+
+#include "platform/Exception.h"
+
+namespace qv {
+namespace {
+
+std::string Quoted(std::string_view format_head, std::string_view name) {
+  return std::string(format_head) + " '" + std::string(name) + "'";
+}
+
+}  // namespace
+
+TRegistry::TRegistry(uint32_t access, RegRoot root) : backend_(RegistrySeam::Get()), access_(access), root_(root) {}
+
+TRegistry::~TRegistry() { CloseKey(); }
+
+void TRegistry::SetRootKey(RegRoot root) {
+  CloseKey();
+  root_ = root;
+}
+
+std::string TRegistry::ResolvePath(std::string_view path) const {
+  const bool absolute = !path.empty() && path.front() == '\\';
+  if (absolute) path.remove_prefix(1);
+  if (absolute || key_ == nullptr || currentPath_.empty()) return std::string(path);
+  return path.empty() ? currentPath_ : currentPath_ + "\\" + std::string(path);
+}
+
+bool TRegistry::OpenKey(std::string_view path, bool canCreate) {
+  const std::string full = ResolvePath(path);
+  auto key = canCreate ? backend_.CreateKey(root_, full, access_) : backend_.OpenKey(root_, full, access_);
+  if (key == nullptr) return false;
+  key_ = std::move(key);
+  currentPath_ = full;
+  return true;
+}
+
+bool TRegistry::OpenKeyReadOnly(std::string_view path) {
+  const std::string full = ResolvePath(path);
+  using namespace regaccess;
+  for (uint32_t mask : {kRead, kReadControl | kEnumerateSubKeys | kQueryValue, kQueryValue}) {
+    if (auto key = backend_.OpenKey(root_, full, mask)) {
+      key_ = std::move(key);
+      currentPath_ = full;
+      return true;
+    }
+  }
+  return false;
+}
+
+void TRegistry::CloseKey() {
+  key_.reset();
+  currentPath_.clear();
+}
+
+void TRegistry::WriteString(std::string_view name, std::string_view value) {
+  std::string data(value);
+  data.push_back('\0');
+  if (key_ == nullptr || !key_->SetValue(name, regtype::kSz, data))
+    throw ERegistryException(Quoted("Failed to set data for", name));
+}
+
+std::string TRegistry::ReadString(std::string_view name) {
+  uint32_t type = 0, size = 0;
+  if (key_ == nullptr || !key_->QueryValueInfo(name, type, size) || size == 0) return {};
+  std::string data;
+  if (!key_->QueryValue(name, type, data)) throw ERegistryException(Quoted("Failed to get data for", name));
+  if (type != regtype::kSz && type != regtype::kExpandSz)
+    throw ERegistryException(Quoted("Invalid data type for", name));
+  const size_t end = data.find('\0');
+  return end == std::string::npos ? data : data.substr(0, end);
+}
+
+}  // namespace qv

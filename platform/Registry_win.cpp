@@ -1,0 +1,97 @@
+// The real Windows registry behind RegistryBackend.
+#include <windows.h>
+
+#include "platform/Registry.h"
+
+namespace qv {
+namespace {
+
+HKEY RootHandle(RegRoot root) {
+  switch (root) {
+    case RegRoot::ClassesRoot: return HKEY_CLASSES_ROOT;
+    case RegRoot::LocalMachine: return HKEY_LOCAL_MACHINE;
+    case RegRoot::CurrentUser: break;
+  }
+  return HKEY_CURRENT_USER;
+}
+
+// Owns one open HKEY; closes it when destroyed.
+class WinRegistryKey : public RegistryKey {
+ public:
+  explicit WinRegistryKey(HKEY key) : key_(key) {}
+  ~WinRegistryKey() override { RegCloseKey(key_); }
+  WinRegistryKey(const WinRegistryKey&) = delete;
+  WinRegistryKey& operator=(const WinRegistryKey&) = delete;
+
+  bool QueryValueInfo(std::string_view name, uint32_t& type, uint32_t& size) override {
+    const std::string valueName(name);
+    DWORD valueType = 0, byteCount = 0;
+    if (RegQueryValueExA(key_, valueName.c_str(), nullptr, &valueType, nullptr, &byteCount) != ERROR_SUCCESS)
+      return false;
+    type = valueType;
+    size = byteCount;
+    return true;
+  }
+
+  bool QueryValue(std::string_view name, uint32_t& type, std::string& data) override {
+    const std::string valueName(name);
+    for (int attempt = 0; attempt < 4; ++attempt) {  // the value may grow between the two calls
+      DWORD valueType = 0, byteCount = 0;
+      if (RegQueryValueExA(key_, valueName.c_str(), nullptr, &valueType, nullptr, &byteCount) != ERROR_SUCCESS)
+        return false;
+      data.assign(byteCount, '\0');
+      const LONG status = RegQueryValueExA(key_, valueName.c_str(), nullptr, &valueType,
+                                           reinterpret_cast<BYTE*>(data.data()), &byteCount);
+      if (status == ERROR_MORE_DATA) continue;
+      if (status != ERROR_SUCCESS) return false;
+      data.resize(byteCount);
+      type = valueType;
+      return true;
+    }
+    return false;
+  }
+
+  bool SetValue(std::string_view name, uint32_t type, std::string_view data) override {
+    const std::string valueName(name);
+    return RegSetValueExA(key_, valueName.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+                          static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
+  }
+
+ private:
+  HKEY key_;
+};
+
+class WinRegistry : public RegistryBackend {
+ public:
+  std::unique_ptr<RegistryKey> CreateKey(RegRoot root, std::string_view path, uint32_t access) override {
+    const std::string keyPath(path);
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(RootHandle(root), keyPath.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, access, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+      return nullptr;
+    return std::make_unique<WinRegistryKey>(key);
+  }
+
+  std::unique_ptr<RegistryKey> OpenKey(RegRoot root, std::string_view path, uint32_t access) override {
+    const std::string keyPath(path);
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(RootHandle(root), keyPath.c_str(), 0, access, &key) != ERROR_SUCCESS) return nullptr;
+    return std::make_unique<WinRegistryKey>(key);
+  }
+
+  bool DeleteKeyTree(RegRoot root, std::string_view path) override {
+    const std::string keyPath(path);
+    return RegDeleteTreeA(RootHandle(root), keyPath.c_str()) == ERROR_SUCCESS &&
+           RegDeleteKeyA(RootHandle(root), keyPath.c_str()) == ERROR_SUCCESS;
+  }
+};
+
+}  // namespace
+
+template <>
+RegistryBackend& SeamDefault<RegistryBackend>() {
+  static WinRegistry registry;
+  return registry;
+}
+
+}  // namespace qv

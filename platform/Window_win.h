@@ -1,0 +1,59 @@
+// The application object: title, executable path, main window, message loop and the
+// application's exception handling. Windows only.
+#pragma once
+#include <windows.h>
+
+#include <exception>
+#include <functional>
+#include <string>
+
+namespace qv {
+
+class TApplication {
+ public:
+  static TApplication& Instance();
+
+  // The text of the process's task-bar button, until a main window exists.
+  void SetTitle(std::string title);
+  const std::string& Title() const { return title_; }
+  // Full path of the running executable.
+  std::string ExeName() const;
+
+  HWND MainWindow() const { return mainWindow_; }
+  void SetMainWindow(HWND window) { mainWindow_ = window; }
+
+  // Runs the message loop until the main window is destroyed. Exceptions that escape a
+  // message's handling are passed to HandleException; the loop goes on.
+  void Run();
+
+  // The application's handling of an exception that escaped an event handler: raises
+  // OnException when set, else shows the standard exception message box. EAbort is dropped.
+  void HandleException(std::exception_ptr error);
+  // The standard exception message box: the exception's message, error icon.
+  void ShowException(std::exception_ptr error);
+  std::function<void(std::exception_ptr)> OnException;
+
+ private:
+  std::string title_;
+  HWND mainWindow_ = nullptr;
+};
+
+// Owner for message boxes: the main window when there is one.
+HWND MessageBoxOwner();
+
+// Runs a callback body so that no exception ever unwinds through a Windows callback frame:
+// whatever escapes goes to the application's exception handling and `fallback` is returned.
+template <class Body>
+LRESULT GuardCallback(LRESULT fallback, Body&& body) noexcept {
+  try {
+    return body();
+  } catch (...) {
+    try {
+      TApplication::Instance().HandleException(std::current_exception());
+    } catch (...) {
+    }
+    return fallback;
+  }
+}
+
+}  // namespace qv

@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs every test of both builds; ends non-zero on any failure.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+"$root/scripts/build.sh" || exit 1
+
+status=0
+echo "== native tests"
+(cd "$root/build/native" && ctest --output-on-failure) || status=1
+
+echo "== Windows tests (Wine, Xvfb)"
+. "$root/scripts/wine-env.sh"
+(cd "$root/build/win64" &&
+  xvfb-run -a -s "-screen 0 1024x768x24" ctest --output-on-failure) || status=1
+
+[ $status -eq 0 ] && echo "all tests passed" || echo "some tests failed"
+exit $status

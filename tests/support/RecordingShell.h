@@ -1,0 +1,41 @@
+// A stand-in shell for tests without Windows: records what would be started and which
+// files exist.
+#pragma once
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/Shell.h"
+
+namespace qv::test {
+
+class RecordingShell : public Shell {
+ public:
+  struct Launch {
+    std::string file;
+    std::string parameters;
+    bool operator==(const Launch&) const = default;
+  };
+
+  intptr_t Open(std::string_view file, std::string_view parameters, void*) override {
+    launches.push_back({std::string(file), std::string(parameters)});
+    return files.count(std::string(file)) > 0 ? 42 : 2;  // 2: file not found
+  }
+  void NotifyAssociationsChanged() override { ++notifications; }
+  bool FileExists(std::string_view path) override { return files.count(std::string(path)) > 0; }
+
+  std::set<std::string> files;
+  std::vector<Launch> launches;
+  int notifications = 0;
+};
+
+// Makes a recording shell the program's shell for the lifetime of the object.
+class UseShell {
+ public:
+  explicit UseShell(Shell& shell) : override_(shell) {}
+
+ private:
+  ShellSeam::Override override_;
+};
+
+}  // namespace qv::test

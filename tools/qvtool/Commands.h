@@ -1,0 +1,14 @@
+// qvtool: developer commands over the program's own code. Each command takes its
+// arguments (after the command name) and returns the exit code.
+#pragma once
+#include <string>
+#include <vector>
+
+namespace qvtool {
+
+using Arguments = std::vector<std::string>;
+
+int IsMagnet(const Arguments& args);
+int Quote(const Arguments& args);
+
+}  // namespace qvtool

@@ -1,0 +1,43 @@
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "tools/qvtool/Commands.h"
+
+#ifdef _WIN32
+#include <fcntl.h>
+#include <io.h>
+#endif
+
+namespace {
+
+struct Command {
+  const char* name;
+  const char* usage;
+  int (*run)(const qvtool::Arguments&);
+};
+
+const Command kCommands[] = {
+    {"is-magnet", "is-magnet TEXT      prints 1 for a magnet link, else 0", qvtool::IsMagnet},
+    {"quote", "quote TEXT          prints the parameter text handed to a launched program", qvtool::Quote},
+};
+
+int Usage() {
+  std::fputs("usage: qvtool COMMAND ARGS...\n", stderr);
+  for (const Command& command : kCommands) std::fprintf(stderr, "  %s\n", command.usage);
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+#ifdef _WIN32
+  // Bytes out as produced: no CR LF translation.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stdin), _O_BINARY);
+#endif
+  if (argc < 2) return Usage();
+  for (const Command& command : kCommands)
+    if (std::strcmp(argv[1], command.name) == 0) return command.run(qvtool::Arguments(argv + 2, argv + argc));
+  return Usage();
+}

@@ -1,0 +1,7 @@
+#include "ui/Chooser_win.h"
+
+namespace qv {
+
+void RunChooser() {}
+
+}  // namespace qv
