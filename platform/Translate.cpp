@@ -9,7 +9,8 @@ std::string& CurrentDomain() {
 }  // namespace
 
 void TextDomain(std::string_view domain) { CurrentDomain() = std::string(domain); }
-
 std::string Tr(std::string_view message) { return std::string(message); }
+std::string GetTranslationProperty(std::string_view) { return {}; }
+std::string GetCurrentLanguage() { return "en"; }
 
 }  // namespace qv

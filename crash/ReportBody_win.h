@@ -1,0 +1,27 @@
+// The technical report's body: thread stacks, system, modules and the focused control chain.
+#pragma once
+#include <windows.h>
+
+#include <string>
+#include <vector>
+
+namespace qv {
+
+struct ControlInfo {
+  std::string className;
+  std::string name;
+};
+
+struct ReportContext {
+  DWORD mainThreadId = 0;
+  DWORD exceptionThreadId = 0;
+  // The control that had the focus when the exception was caught, then its parents up to
+  // the top window; empty when no control had the focus.
+  std::vector<ControlInfo> focusedChain;
+};
+
+// Appends the body's lines to `lines`. A failure part-way leaves the lines written so far
+// and raises.
+void CreateReportBody(const ReportContext& context, std::vector<std::string>& lines);
+
+}  // namespace qv
