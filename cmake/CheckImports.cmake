@@ -1,3 +1,4 @@
+cmake_minimum_required(VERSION 3.20)
 # Fails when the executable imports a DLL that is not part of Windows itself.
 # Usage: cmake -DOBJDUMP=... -DEXE=... -P CheckImports.cmake
 set(system_dlls

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Registry.h"
+#include "tests/support/DialogProbe_win.h"
 #include "tests/support/Process_win.h"
 
 namespace qv::test {
@@ -60,6 +61,20 @@ TEST_F(LauncherE2E, TorrentPathWithOnlyAMagnetProgramDoesNotLaunchIt) {
 TEST_F(LauncherE2E, MissingRememberedProgramEndsSilentlyWithExitCodeZero) {
   Remember("DefaultExe", dir_ + "gone.exe");
   EXPECT_EQ(RunProduct("\"C:\\a.torrent\""), 0u);
+}
+
+TEST_F(LauncherE2E, ExceptionOutsideTheMessageLoopGetsTheFinalErrorBoxAndExitCodeOne) {
+  auto key = SeamDefault<RegistryBackend>().CreateKey(RegRoot::CurrentUser, "Software\\Velmarc\\Quorvane",
+                                                      regaccess::kAllAccess);
+  ASSERT_TRUE(key->SetValue("DefaultExe", regtype::kDword, std::string(4, '\0')));
+  ChildProcess product("\"" + ProductPath() + "\" \"C:\\a.torrent\"");
+  const auto box = WaitForMessageBox(product.Id(), "Application Error");
+  ASSERT_TRUE(box.has_value());
+  EXPECT_TRUE(box->errorIcon);
+  EXPECT_EQ(box->text.rfind("Exception ERegistryException in module quorvane.exe at ", 0), 0u) << box->text;
+  EXPECT_NE(box->text.find(".\r\nInvalid data type for 'DefaultExe'"), std::string::npos) << box->text;
+  PressOk(box->window);
+  EXPECT_EQ(product.Wait(10000), 1u);
 }
 
 }  // namespace
