@@ -10,5 +10,6 @@ using Arguments = std::vector<std::string>;
 
 int IsMagnet(const Arguments& args);
 int Quote(const Arguments& args);
+int ParseName(const Arguments& args);
 
 }  // namespace qvtool
