@@ -41,12 +41,20 @@ class TApplication {
 // Owner for message boxes: the main window when there is one.
 HWND MessageBoxOwner();
 
+// Set by the crash handler while installed: runs fn(context) so that a hardware exception
+// inside it comes back as a C++ exception thrown from this call. Unset: a plain call.
+inline void (*guardedCallRunner)(void (*fn)(void*), void* context) = nullptr;
+
 // Runs a callback body so that no exception ever unwinds through a Windows callback frame:
 // whatever escapes goes to the application's exception handling and `fallback` is returned.
 template <class Body>
 LRESULT GuardCallback(LRESULT fallback, Body&& body) noexcept {
   try {
-    return body();
+    if (guardedCallRunner == nullptr) return body();
+    LRESULT result = fallback;
+    auto call = [&] { result = body(); };
+    guardedCallRunner([](void* context) { (*static_cast<decltype(call)*>(context))(); }, &call);
+    return result;
   } catch (...) {
     try {
       TApplication::Instance().HandleException(std::current_exception());
