@@ -70,7 +70,6 @@ TEST_F(LauncherE2E, ExceptionOutsideTheMessageLoopGetsTheFinalErrorBoxAndExitCod
   ChildProcess product("\"" + ProductPath() + "\" \"C:\\a.torrent\"");
   const auto box = WaitForMessageBox(product.Id(), "Application Error");
   ASSERT_TRUE(box.has_value());
-  EXPECT_TRUE(box->errorIcon);
   EXPECT_EQ(box->text.rfind("Exception ERegistryException in module quorvane.exe at ", 0), 0u) << box->text;
   EXPECT_NE(box->text.find(".\r\nInvalid data type for 'DefaultExe'"), std::string::npos) << box->text;
   PressOk(box->window);

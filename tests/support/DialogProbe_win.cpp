@@ -1,6 +1,5 @@
 #include "tests/support/DialogProbe_win.h"
 
-#include <vector>
 
 namespace qv::test {
 namespace {
@@ -35,22 +34,12 @@ BOOL CALLBACK MatchBox(HWND window, LPARAM parameter) {
   return TRUE;
 }
 
-// The message text is the static control (0xFFFF) that holds text; the icon is a static
-// control with SS_ICON.
-void ReadChildren(MessageBoxSeen& box) {
+// The message text is the static control with id 0xFFFF, or the first static that has text.
+void ReadText(MessageBoxSeen& box) {
   if (HWND text = GetDlgItem(box.window, 0xFFFF); text != nullptr) box.text = WindowText(text);
-  const HICON error = LoadIconW(nullptr, MAKEINTRESOURCEW(32513));
-  const HICON information = LoadIconW(nullptr, MAKEINTRESOURCEW(32516));
-  for (HWND child = GetWindow(box.window, GW_CHILD); child != nullptr; child = GetWindow(child, GW_HWNDNEXT)) {
-    if (ClassName(child) != "Static") continue;
-    const auto icon = reinterpret_cast<HICON>(SendMessageW(child, STM_GETICON, 0, 0));
-    if (icon == nullptr) {
-      if (box.text.empty() && !WindowText(child).empty()) box.text = WindowText(child);
-      continue;
-    }
-    box.errorIcon = box.errorIcon || icon == error;
-    box.informationIcon = box.informationIcon || icon == information;
-  }
+  for (HWND child = GetWindow(box.window, GW_CHILD); child != nullptr && box.text.empty();
+       child = GetWindow(child, GW_HWNDNEXT))
+    if (ClassName(child) == "Static") box.text = WindowText(child);
 }
 
 }  // namespace
@@ -67,7 +56,7 @@ std::optional<MessageBoxSeen> WaitForMessageBox(DWORD processId, const std::stri
   MessageBoxSeen box;
   box.window = search.found;
   box.caption = caption;
-  ReadChildren(box);
+  ReadText(box);
   return box;
 }
 

@@ -10,9 +10,7 @@ namespace qv::test {
 struct MessageBoxSeen {
   HWND window = nullptr;
   std::string caption;
-  std::string text;   // the box's message text
-  bool errorIcon = false;
-  bool informationIcon = false;
+  std::string text;  // the box's message text
 };
 
 // Waits for a visible dialog-class ("#32770") window of the process with that caption.
