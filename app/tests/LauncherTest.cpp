@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "app/Launcher.h"
+#include "assoc/AssocExt.h"
 #include "assoc/TorrentAssoc.h"
 #include "platform/Exception.h"
 #include "platform/RegistryMemory.h"
@@ -107,6 +108,48 @@ TEST_F(Launcher, TakeOverWithoutArgumentReportsSuccess) {
   EXPECT_EQ(boxes_.boxes[0].text,
             "Torrent files and Magnet links successfully associated with\rZantrope.\r\r"
             "Open torrent file or clik on Magnet link to play it.");
+}
+
+TEST_F(Launcher, TakeOverGivesTheAssociationsToTheProgramAndRemembersTheEarlierOwners) {
+  const std::string self = host_.exePath();
+  shell_.files = {self};
+  auto put = [this](const std::string& path, std::string_view data) {
+    registry_.CreateKey(RegRoot::LocalMachine, "Software\\Classes\\" + path, regaccess::kAllAccess)
+        ->SetValue("", regtype::kSz, std::string(data) + '\0');
+  };
+  put(".torrent", "Client.Torrent");
+  put("Client.Torrent\\Shell\\Open\\Command", "\"C:\\Client\\client.exe\" \"%1\"");
+  put("Magnet\\Shell\\Open\\Command", "\"C:\\Client\\client.exe\" \"%1\"");
+  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(GetAssociation(".torrent"), "\"" + self + "\" \"%1\"");
+  EXPECT_EQ(GetProtocolHandler("Magnet"), "\"" + self + "\" \"%1\"");
+  EXPECT_EQ(GetDefaultAssociation(false), "C:\\Client\\client.exe");
+  EXPECT_EQ(GetDefaultAssociation(true), "C:\\Client\\client.exe");
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].icon, MessageIcon::Information);
+}
+
+// Denied per-user classes: nothing could be associated, which must not pass for success.
+TEST_F(Launcher, AFailedTakeOverShowsTheErrorBoxAndSkipsTheRemainingSteps) {
+  shell_.files = {host_.exePath()};
+  SaveDefaultExe("C:\\t.exe", false);
+  registry_.Deny(RegRoot::CurrentUser, "Software\\Classes", regaccess::kSetValue | regaccess::kCreateSubKey);
+  EXPECT_EQ(Run({}), 0);
+  ASSERT_EQ(boxes_.boxes.size(), 1u);
+  EXPECT_EQ(boxes_.boxes[0].caption, "Zantrope");
+  EXPECT_EQ(boxes_.boxes[0].icon, MessageIcon::Error);
+  EXPECT_EQ(boxes_.boxes[0].text,
+            "Can not associate Torrent files and Magnet links with\rZantrope.\r\r"
+            "Please check what you have rights to do it.");
+  EXPECT_EQ(ReadDefaultExe(false), "C:\\t.exe") << "the remembered programs are forgotten only after success";
+}
+
+TEST_F(Launcher, AFailedSilentTakeOverShowsNothing) {
+  shell_.files = {host_.exePath()};
+  registry_.Deny(RegRoot::CurrentUser, "Software\\Classes", regaccess::kSetValue | regaccess::kCreateSubKey);
+  EXPECT_EQ(Run({"/sILENT"}), 0);
+  EXPECT_TRUE(boxes_.boxes.empty());
+  EXPECT_EQ(chooserRuns_, 0);
 }
 
 TEST_F(Launcher, ARegistryFailureOutsideTheTakeOverLeavesTheLauncher) {
