@@ -13,9 +13,15 @@ class TApplication {
  public:
   static TApplication& Instance();
 
-  // The text of the process's task-bar button, until a main window exists.
+  // The text of the process's task-bar button: the application window's text. The main
+  // window keeps a caption of its own.
   void SetTitle(std::string title);
   const std::string& Title() const { return title_; }
+
+  // The application window: a window of no size that owns the task-bar button and the main
+  // window. Created on first call; lives until the end of the run.
+  HWND Handle();
+  bool HasHandle() const { return handle_ != nullptr; }
   // Full path of the running executable.
   std::string ExeName() const;
 
@@ -23,7 +29,9 @@ class TApplication {
   void SetMainWindow(HWND window) { mainWindow_ = window; }
 
   // Runs the message loop until the main window is destroyed. Exceptions that escape a
-  // message's handling are passed to HandleException; the loop goes on.
+  // message's handling are passed to HandleException; the loop goes on. Key messages are
+  // first offered to their top-level window as WM_QV_PRETRANSLATE; a window that does not
+  // answer it gets the system's dialog navigation.
   void Run();
 
   // The application's handling of an exception that escaped an event handler: raises
@@ -34,9 +42,29 @@ class TApplication {
   std::function<void(std::exception_ptr)> OnException;
 
  private:
+  static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  LRESULT HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  bool PreTranslate(MSG& message);
+
   std::string title_;
   HWND mainWindow_ = nullptr;
+  HWND handle_ = nullptr;
 };
+
+// Sent by the message loop to the top-level window of a key message before it is
+// dispatched; lParam points to the MSG. The window answers with one of PreTranslateResult.
+inline constexpr UINT WM_QV_PRETRANSLATE = WM_APP + 0x3E0;
+enum PreTranslateResult : LRESULT {
+  kPreTranslateUnknown = 0,   // not a window that handles its own keys: dialog navigation
+  kPreTranslateDone = 1,      // handled: not dispatched
+  kPreTranslateDispatch = 2,  // dispatch as it is, without dialog navigation
+};
+
+// The name of a control as the program calls it (such as "pPlay"), kept as a window
+// property; `name` must outlive the window (a string literal).
+void SetControlName(HWND control, const char* name);
+// The name given by SetControlName, or empty text.
+std::string ControlName(HWND control);
 
 // Owner for message boxes: the main window when there is one.
 HWND MessageBoxOwner();
