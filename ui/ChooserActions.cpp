@@ -1,0 +1,123 @@
+#include "ui/ChooserActions.h"
+
+#include "assoc/TorrentAssoc.h"
+#include "build_config.h"
+#include "platform/RtlText.h"
+#include "platform/Shell.h"
+#include "platform/Translate.h"
+
+namespace qv {
+namespace {
+
+bool IsPressKey(unsigned key) { return key == kKeySpace || key == kKeyEnter; }
+
+}  // namespace
+
+void ChooserActions::lPlayMouseDown(ChooserControl panel) {
+  // A held key repeats its key-down; only the first one presses.
+  if (view_.PanelPressed(panel)) return;
+  view_.FocusControl(panel);
+  view_.SetPanelPressed(panel, true);
+  view_.Repaint(panel);
+  view_.Repaint(ChooserControl::cbRemember);
+  view_.Repaint(ChooserControl::bCancel);
+}
+
+void ChooserActions::lPlayMouseUp(ChooserControl panel) {
+  view_.SetPanelPressed(panel, false);
+  view_.Repaint(panel);
+}
+
+void ChooserActions::lRunPlayMouseUp() {
+  lPlayMouseUp(ChooserControl::pPlay);
+  // The player is not looked for: a missing one shows the launch error.
+  const std::string player = ExtractFilePath(view_.ExeName()) + "vlc.exe";
+  // Stored before the launch, and kept when the launch fails.
+  if (view_.RememberChecked()) SaveDefaultExe(player, view_.IsMagnet());
+  Launch(player);
+}
+
+void ChooserActions::sDownloadMouseUp() {
+  lPlayMouseUp(ChooserControl::pDownload);
+  if (!FileExists(view_.DownloadHandler())) {
+    bSelectAppClick();
+    if (!FileExists(view_.DownloadHandler())) return;
+  }
+  const std::string client = view_.DownloadHandler();
+  if (view_.RememberChecked()) {
+    if (view_.IsMagnet())
+      SetMagnetAssociation(client);
+    else
+      SetTorrentAssociation(client);
+  }
+  Launch(client);
+}
+
+void ChooserActions::bSelectAppClick() {
+  const std::optional<std::string> chosen = view_.RunOpenDialog(view_.DownloadHandler());
+  if (!chosen) return;
+  view_.SetDownloadHandler(*chosen);
+  // Stored whether or not the choice is to be remembered: start-up offers it next time.
+  SaveDefaultAssociation(*chosen, view_.IsMagnet());
+}
+
+void ChooserActions::bCancelClick() { view_.Close(); }
+
+void ChooserActions::FormKeyDown(unsigned key) {
+  if (!IsPressKey(key)) return;
+  const ChooserControl focused = view_.FocusedControl();
+  if (focused == ChooserControl::pPlay || focused == ChooserControl::pDownload) lPlayMouseDown(focused);
+}
+
+void ChooserActions::FormKeyUp(unsigned key) {
+  if (key == kKeyEscape) {
+    view_.Close();
+    return;
+  }
+  if (!IsPressKey(key)) return;
+  switch (view_.FocusedControl()) {
+    case ChooserControl::pPlay: lRunPlayMouseUp(); break;
+    case ChooserControl::pDownload: sDownloadMouseUp(); break;
+    default: break;  // buttons and the check box act by themselves
+  }
+}
+
+void ChooserActions::lSiteClick() { ShellSeam::Get().Open(SiteSearchAddress(view_.SiteText()), "", view_.Handle()); }
+
+void ChooserActions::lTranslateToClick() { ShellSeam::Get().Open(TranslatePageAddress(), "", view_.Handle()); }
+
+void ChooserActions::Launch(const std::string& programPath) {
+  if (ExecuteDownload(programPath, view_.TorrentParam()))
+    view_.Close();
+  else
+    view_.ShowLaunchError(LaunchErrorText(programPath));
+}
+
+std::string LaunchErrorText(std::string_view path) { return Tr("Can not execute file") + " " + std::string(path); }
+
+std::string PercentEncodeQueryValue(std::string_view text) {
+  static constexpr char kHex[] = "0123456789ABCDEF";
+  std::string out;
+  out.reserve(text.size() * 3);
+  for (const char c : text) {
+    const auto byte = static_cast<unsigned char>(c);
+    const bool unreserved = (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') ||
+                            (byte >= '0' && byte <= '9') || byte == '-' || byte == '.' || byte == '_' || byte == '~';
+    if (unreserved) {
+      out.push_back(c);
+    } else {
+      out.push_back('%');
+      out.push_back(kHex[byte >> 4]);
+      out.push_back(kHex[byte & 0x0F]);
+    }
+  }
+  return out;
+}
+
+std::string SiteSearchAddress(std::string_view siteText) {
+  return std::string(QV_SEARCH_ENDPOINT) + "/search?q=" + PercentEncodeQueryValue(siteText);
+}
+
+std::string TranslatePageAddress() { return std::string(QV_TRANSLATE_ENDPOINT) + "/project/zantrope/invite"; }
+
+}  // namespace qv

@@ -1,0 +1,104 @@
+// What the chooser window's controls do: the press and release looks of the two panels, the
+// Play and Download actions, client picking, the keyboard rules, closing and the two links.
+// The decisions live here, free of any window, so that they run on the in-memory registry
+// and a recording shell; the window (TfMain) implements ChooserView and routes its events to
+// the ChooserActions method of the same name.
+#pragma once
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace qv {
+
+// The controls that the actions look at or change. None: the focus is elsewhere.
+enum class ChooserControl { None, pPlay, pDownload, bSelectApp, cbRemember, bCancel };
+
+// Virtual-key codes the keyboard rules react to (the window passes its key codes unchanged).
+inline constexpr unsigned kKeyEnter = 0x0D;   // VK_RETURN
+inline constexpr unsigned kKeyEscape = 0x1B;  // VK_ESCAPE
+inline constexpr unsigned kKeySpace = 0x20;   // VK_SPACE
+
+// What the actions need from the chooser window.
+class ChooserView {
+ public:
+  virtual ~ChooserView() = default;
+
+  // Module state set at start-up: the first argument, unchanged, and whether it is a magnet link.
+  virtual std::string TorrentParam() const = 0;
+  virtual bool IsMagnet() const = 0;
+  // Full path of the running executable.
+  virtual std::string ExeName() const = 0;
+
+  // FDownloadHandler, and SetDownloadHandler (which also updates the caption under
+  // "Download only").
+  virtual std::string DownloadHandler() const = 0;
+  virtual void SetDownloadHandler(const std::string& path) = 0;
+
+  // Whether "Remember my choice" is ticked.
+  virtual bool RememberChecked() const = 0;
+  // The text of lSite.
+  virtual std::string SiteText() const = 0;
+
+  // The control that has the input focus itself (a panel counts only when the focus is on
+  // the panel, not on a control inside it).
+  virtual ChooserControl FocusedControl() const = 0;
+  // Gives the control the input focus; a panel's focus-enter handler dots its outline.
+  virtual void FocusControl(ChooserControl control) = 0;
+  virtual void Repaint(ChooserControl control) = 0;
+  // The pressed border of a panel (pPlay or pDownload).
+  virtual bool PanelPressed(ChooserControl panel) const = 0;
+  virtual void SetPanelPressed(ChooserControl panel, bool pressed) = 0;
+
+  // OpenDialog, modal, its file name preset to `fileName`: the chosen path, or nothing when
+  // the user cancelled.
+  virtual std::optional<std::string> RunOpenDialog(const std::string& fileName) = 0;
+  // The launch error dialog: modal, centred on the screen, caption "Error", an error icon,
+  // one "OK" button, this text.
+  virtual void ShowLaunchError(const std::string& message) = 0;
+  // Closes the window, which ends the run.
+  virtual void Close() = 0;
+  // The window handle, as owner of what the shell opens.
+  virtual void* Handle() const = 0;
+};
+
+// The handlers of the chooser window. Exceptions from storing a preference or taking over
+// an association are not caught: they leave the handler for the application's handling.
+class ChooserActions {
+ public:
+  explicit ChooserActions(ChooserView& view) : view_(view) {}
+
+  // Press look of the panel (pPlay or pDownload) that holds the control pressed.
+  void lPlayMouseDown(ChooserControl panel);
+  // Release look: removes the panel's pressed border and repaints it.
+  void lPlayMouseUp(ChooserControl panel);
+  // Play action: launches the player beside the executable.
+  void lRunPlayMouseUp();
+  // Download action: launches the download client, asking for one first if there is none.
+  void sDownloadMouseUp();
+  // Client picking through the open-file dialog.
+  void bSelectAppClick();
+  void bCancelClick();
+  // Key preview: Space and Enter press the focused panel on key down and run its action on
+  // key up; Escape closes on key up. Other keys and other controls are left alone.
+  void FormKeyDown(unsigned key);
+  void FormKeyUp(unsigned key);
+  // The links: a web search for the site text, and the translation page.
+  void lSiteClick();
+  void lTranslateToClick();
+
+ private:
+  void Launch(const std::string& programPath);
+
+  ChooserView& view_;
+};
+
+// The text of the launch error dialog: the translated "Can not execute file", one blank, the path.
+std::string LaunchErrorText(std::string_view path);
+// The text as a URI query value: unreserved characters (letters, digits, "-", ".", "_", "~")
+// kept, every other byte as "%" and two upper-case hexadecimal digits.
+std::string PercentEncodeQueryValue(std::string_view text);
+// The address of the web search for a site text, and of the translation page.
+std::string SiteSearchAddress(std::string_view siteText);
+std::string TranslatePageAddress();
+
+}  // namespace qv

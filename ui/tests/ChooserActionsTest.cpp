@@ -1,0 +1,424 @@
+// The chooser's decisions (what is stored, what is launched, when the window closes) on the
+// in-memory registry, a recording shell and a recording window.
+#include "ui/ChooserActions.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "assoc/TorrentAssoc.h"
+#include "build_config.h"
+#include "platform/Exception.h"
+#include "platform/RegistryMemory.h"
+#include "platform/tests/RegistryBackends.h"
+#include "tests/support/RecordingShell.h"
+
+namespace qv::test {
+namespace {
+
+const char* Name(ChooserControl control) {
+  switch (control) {
+    case ChooserControl::None: return "None";
+    case ChooserControl::pPlay: return "pPlay";
+    case ChooserControl::pDownload: return "pDownload";
+    case ChooserControl::bSelectApp: return "bSelectApp";
+    case ChooserControl::cbRemember: return "cbRemember";
+    case ChooserControl::bCancel: return "bCancel";
+  }
+  return "?";
+}
+
+// A chooser window that records what the actions do to it.
+class RecordingView : public ChooserView {
+ public:
+  std::string TorrentParam() const override { return torrentParam; }
+  bool IsMagnet() const override { return IsMagnetURI(torrentParam); }
+  std::string ExeName() const override { return exeName; }
+  std::string DownloadHandler() const override { return downloadHandler; }
+  void SetDownloadHandler(const std::string& path) override {
+    downloadHandler = path;
+    handlersSet.push_back(path);
+  }
+  bool RememberChecked() const override { return remember; }
+  std::string SiteText() const override { return siteText; }
+  ChooserControl FocusedControl() const override { return focused; }
+  void FocusControl(ChooserControl control) override {
+    focused = control;
+    looks.push_back(std::string("focus ") + Name(control));
+  }
+  void Repaint(ChooserControl control) override { looks.push_back(std::string("repaint ") + Name(control)); }
+  bool PanelPressed(ChooserControl panel) const override { return pressed.count(panel) > 0; }
+  void SetPanelPressed(ChooserControl panel, bool on) override {
+    if (on)
+      pressed.insert(panel);
+    else
+      pressed.erase(panel);
+    looks.push_back(std::string(on ? "press " : "release ") + Name(panel));
+  }
+  std::optional<std::string> RunOpenDialog(const std::string& fileName) override {
+    dialogPresets.push_back(fileName);
+    return dialogAnswer;
+  }
+  void ShowLaunchError(const std::string& message) override { errors.push_back(message); }
+  void Close() override { ++closes; }
+  void* Handle() const override { return nullptr; }
+
+  std::string torrentParam = "C:\\Torrents\\Some.Movie.2010.torrent";
+  std::string exeName = "C:\\Apps\\Quorvane\\quorvane.exe";
+  std::string downloadHandler;
+  bool remember = false;
+  std::string siteText;
+  ChooserControl focused = ChooserControl::pPlay;
+  std::set<ChooserControl> pressed;
+  std::optional<std::string> dialogAnswer;  // what the user picks; nothing: cancel
+
+  std::vector<std::string> looks;
+  std::vector<std::string> handlersSet;
+  std::vector<std::string> dialogPresets;
+  std::vector<std::string> errors;
+  int closes = 0;
+};
+
+constexpr const char* kPlayer = "C:\\Apps\\Quorvane\\vlc.exe";
+constexpr const char* kClient = "C:\\Clients\\client.exe";
+constexpr const char* kMagnet = "magnet:?xt=urn:btih:0123&dn=Some.Movie.2010";
+
+class ChooserActionsTest : public ::testing::Test {
+ protected:
+  // The raw value of the settings key, or nothing when it was never written.
+  std::optional<std::string> Setting(std::string_view name) {
+    return Value(RegRoot::CurrentUser, "Software\\Velmarc\\Quorvane", name);
+  }
+  std::optional<std::string> UserClasses(std::string_view path, std::string_view name = "") {
+    return Value(RegRoot::CurrentUser, "Software\\Classes\\" + std::string(path), name);
+  }
+  std::optional<std::string> Value(RegRoot root, const std::string& path, std::string_view name) {
+    auto key = registry_.OpenKey(root, path, regaccess::kRead);
+    uint32_t type = 0;
+    std::string data;
+    if (key == nullptr || !key->QueryValue(name, type, data)) return std::nullopt;
+    return std::string(data.c_str());
+  }
+  bool Stored() {
+    for (const char* name : {"DefaultExe", "DefaultExeMagnet", "DefaultAssociation", "DefaultAssociationMagnet"})
+      if (Setting(name)) return true;
+    return false;
+  }
+
+  MemoryRegistry registry_;
+  RecordingShell shell_;
+  UseRegistry useRegistry_{registry_};
+  UseShell useShell_{shell_};
+  RecordingView view_;
+  ChooserActions actions_{view_};
+};
+
+// --- Play -----------------------------------------------------------------------------
+
+TEST_F(ChooserActionsTest, PlayLaunchesThePlayerBesideTheExeAndRemembersOnlyThatKindWhenTicked) {
+  struct Case {
+    std::string argument;
+    bool remember;
+    std::string parameters;
+  };
+  const Case cases[] = {
+      {"C:\\Torrents\\a b.torrent", false, "\"C:\\Torrents\\a b.torrent\""},
+      {"C:\\Torrents\\a b.torrent", true, "\"C:\\Torrents\\a b.torrent\""},
+      {kMagnet, false, "\"magnet://?xt=urn:btih:0123&dn=Some.Movie.2010\""},
+      {kMagnet, true, "\"magnet://?xt=urn:btih:0123&dn=Some.Movie.2010\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument + (c.remember ? " ticked" : " unticked"));
+    registry_.DeleteKeyTree(RegRoot::CurrentUser, "Software\\Velmarc");
+    shell_.files = {kPlayer};
+    shell_.launches.clear();
+    view_ = RecordingView{};
+    view_.torrentParam = c.argument;
+    view_.remember = c.remember;
+
+    actions_.lRunPlayMouseUp();
+
+    ASSERT_EQ(shell_.launches.size(), 1u);
+    EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{kPlayer, c.parameters}));
+    EXPECT_EQ(view_.closes, 1);
+    EXPECT_TRUE(view_.errors.empty());
+    const bool magnet = IsMagnetURI(c.argument);
+    EXPECT_EQ(Setting(magnet ? "DefaultExeMagnet" : "DefaultExe"),
+              c.remember ? std::optional<std::string>(kPlayer) : std::nullopt);
+    EXPECT_EQ(Setting(magnet ? "DefaultExe" : "DefaultExeMagnet"), std::nullopt);
+    EXPECT_FALSE(Setting("DefaultAssociation") || Setting("DefaultAssociationMagnet"));
+  }
+}
+
+TEST_F(ChooserActionsTest, PlayerPathKeepsTheExeFolderAsItIs) {
+  shell_.files = {"\\\\server\\share\\Q\\vlc.exe"};
+  view_.exeName = "\\\\server\\share\\Q\\QUORVANE.EXE";
+  actions_.lRunPlayMouseUp();
+  ASSERT_EQ(shell_.launches.size(), 1u);
+  EXPECT_EQ(shell_.launches[0].file, "\\\\server\\share\\Q\\vlc.exe");
+}
+
+TEST_F(ChooserActionsTest, MissingPlayerShowsTheErrorKeepsTheWindowAndStaysRemembered) {
+  view_.remember = true;
+  view_.torrentParam = kMagnet;
+  actions_.lRunPlayMouseUp();
+  EXPECT_EQ(view_.errors, std::vector<std::string>{std::string("Can not execute file ") + kPlayer});
+  EXPECT_EQ(view_.closes, 0);
+  EXPECT_EQ(Setting("DefaultExeMagnet"), kPlayer);
+  EXPECT_EQ(shell_.launches.size(), 1u) << "the launch was tried";
+}
+
+// --- Download and client picking ----------------------------------------------------------
+
+TEST_F(ChooserActionsTest, DownloadWithAnExistingClientLaunchesItWithoutAsking) {
+  shell_.files = {kClient};
+  view_.downloadHandler = kClient;
+  view_.torrentParam = kMagnet;
+  actions_.sDownloadMouseUp();
+  EXPECT_TRUE(view_.dialogPresets.empty());
+  ASSERT_EQ(shell_.launches.size(), 1u);
+  EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{kClient, std::string("\"") + kMagnet + "\""}));
+  EXPECT_EQ(view_.closes, 1);
+  EXPECT_FALSE(Stored());
+  EXPECT_FALSE(UserClasses("Magnet")) << "unticked: the association stays";
+}
+
+TEST_F(ChooserActionsTest, DownloadWithoutAClientAsksAndCancellingChangesNothing) {
+  for (const std::string stored : {"", "C:\\Gone\\old.exe"}) {
+    SCOPED_TRACE(stored);
+    view_ = RecordingView{};
+    view_.downloadHandler = stored;
+    view_.remember = true;
+    actions_.sDownloadMouseUp();
+    EXPECT_EQ(view_.dialogPresets, std::vector<std::string>{stored});
+    EXPECT_TRUE(view_.handlersSet.empty());
+    EXPECT_EQ(view_.downloadHandler, stored);
+    EXPECT_TRUE(shell_.launches.empty());
+    EXPECT_EQ(view_.closes, 0);
+    EXPECT_TRUE(view_.errors.empty());
+    EXPECT_FALSE(Stored());
+    EXPECT_FALSE(UserClasses(".torrent"));
+  }
+}
+
+TEST_F(ChooserActionsTest, ChoosingAClientStoresItUpdatesTheCaptionAndLaunchesIt) {
+  shell_.files = {kClient};
+  view_.dialogAnswer = kClient;
+  actions_.sDownloadMouseUp();
+  EXPECT_EQ(view_.handlersSet, std::vector<std::string>{kClient});
+  EXPECT_EQ(Setting("DefaultAssociation"), kClient);
+  EXPECT_EQ(Setting("DefaultAssociationMagnet"), std::nullopt);
+  ASSERT_EQ(shell_.launches.size(), 1u);
+  EXPECT_EQ(shell_.launches[0].file, kClient);
+  EXPECT_EQ(view_.closes, 1);
+  EXPECT_FALSE(UserClasses(".torrent")) << "unticked: the association stays";
+}
+
+TEST_F(ChooserActionsTest, ChoosingAFileThatDoesNotExistStoresItButLaunchesNothing) {
+  view_.dialogAnswer = "C:\\typed\\nothing.exe";
+  view_.remember = true;
+  actions_.sDownloadMouseUp();
+  EXPECT_EQ(view_.handlersSet, std::vector<std::string>{"C:\\typed\\nothing.exe"});
+  EXPECT_EQ(Setting("DefaultAssociation"), "C:\\typed\\nothing.exe");
+  EXPECT_TRUE(shell_.launches.empty());
+  EXPECT_EQ(view_.closes, 0);
+  EXPECT_FALSE(UserClasses(".torrent"));
+}
+
+TEST_F(ChooserActionsTest, SelectAppStoresTheClientOfThisKindEvenUnticked) {
+  view_.torrentParam = kMagnet;
+  view_.downloadHandler = kClient;
+  view_.dialogAnswer = "C:\\Other\\other.exe";
+  actions_.bSelectAppClick();
+  EXPECT_EQ(view_.dialogPresets, std::vector<std::string>{kClient});
+  EXPECT_EQ(view_.downloadHandler, "C:\\Other\\other.exe");
+  EXPECT_EQ(Setting("DefaultAssociationMagnet"), "C:\\Other\\other.exe");
+  EXPECT_EQ(Setting("DefaultAssociation"), std::nullopt);
+  EXPECT_TRUE(shell_.launches.empty()) << "picking alone launches nothing";
+  EXPECT_EQ(view_.closes, 0);
+}
+
+TEST_F(ChooserActionsTest, TickedDownloadHandsOnlyThatKindsAssociationToTheClient) {
+  const std::string command = std::string("\"") + kClient + "\" \"%1\"";
+  for (const bool magnet : {false, true}) {
+    SCOPED_TRACE(magnet ? "magnet" : "torrent");
+    registry_.DeleteKeyTree(RegRoot::CurrentUser, "Software\\Classes");
+    shell_.files = {kClient};
+    shell_.launches.clear();
+    view_ = RecordingView{};
+    view_.torrentParam = magnet ? kMagnet : "C:\\Torrents\\a.torrent";
+    view_.downloadHandler = kClient;
+    view_.remember = true;
+
+    actions_.sDownloadMouseUp();
+
+    if (magnet) {
+      EXPECT_EQ(UserClasses("Magnet\\Shell\\Open\\Command"), command);
+      EXPECT_EQ(UserClasses("Magnet", "URL Protocol"), "");
+      EXPECT_FALSE(UserClasses(".torrent"));
+      EXPECT_FALSE(UserClasses("Torrent File"));
+    } else {
+      EXPECT_EQ(UserClasses(".torrent"), "Torrent File");
+      EXPECT_EQ(UserClasses("Torrent File\\Shell\\Open\\Command"), command);
+      EXPECT_FALSE(UserClasses("Magnet"));
+    }
+    ASSERT_EQ(shell_.launches.size(), 1u);
+    EXPECT_EQ(shell_.launches[0].file, kClient);
+    EXPECT_EQ(view_.closes, 1);
+  }
+}
+
+TEST_F(ChooserActionsTest, AFailedTakeOverAbortsTheDownloadBeforeTheLaunch) {
+  registry_.CreateKey(RegRoot::CurrentUser, "Software\\Classes\\Magnet\\Shell\\Open\\Command", regaccess::kAllAccess)
+      ->SetValue("", regtype::kDword, std::string(4, '\0'));
+  shell_.files = {kClient};
+  view_.torrentParam = kMagnet;
+  view_.downloadHandler = kClient;
+  view_.remember = true;
+  EXPECT_THROW(actions_.sDownloadMouseUp(), ERegistryException);
+  EXPECT_TRUE(shell_.launches.empty());
+  EXPECT_EQ(view_.closes, 0);
+  EXPECT_TRUE(view_.errors.empty());
+}
+
+TEST_F(ChooserActionsTest, FailedClientLaunchNamesTheClientAndKeepsTheAssociation) {
+  // The file test finds the client, yet the shell cannot start it.
+  class UnstartableShell : public RecordingShell {
+    intptr_t Open(std::string_view file, std::string_view parameters, void* owner) override {
+      RecordingShell::Open(file, parameters, owner);
+      return 5;  // access denied
+    }
+  } shell;
+  shell.files = {kClient};
+  UseShell use{shell};
+  view_.downloadHandler = kClient;
+  view_.remember = true;
+  actions_.sDownloadMouseUp();
+  EXPECT_EQ(view_.errors, std::vector<std::string>{std::string("Can not execute file ") + kClient});
+  EXPECT_EQ(view_.closes, 0);
+  EXPECT_EQ(UserClasses("Torrent File\\Shell\\Open\\Command"), std::string("\"") + kClient + "\" \"%1\"");
+}
+
+// --- Press and release looks, keyboard, closing ---------------------------------------------
+
+TEST_F(ChooserActionsTest, PressFocusesMarksAndRepaintsInOrderAndReleaseUndoesTheMark) {
+  view_.focused = ChooserControl::bCancel;
+  actions_.lPlayMouseDown(ChooserControl::pDownload);
+  EXPECT_EQ(view_.looks, (std::vector<std::string>{"focus pDownload", "press pDownload", "repaint pDownload",
+                                                    "repaint cbRemember", "repaint bCancel"}));
+  view_.looks.clear();
+  actions_.lPlayMouseUp(ChooserControl::pDownload);
+  EXPECT_EQ(view_.looks, (std::vector<std::string>{"release pDownload", "repaint pDownload"}));
+  EXPECT_TRUE(view_.pressed.empty());
+}
+
+TEST_F(ChooserActionsTest, HeldSpacePressesOnceAndTheReleasePlays) {
+  shell_.files = {kPlayer};
+  for (int repeat = 0; repeat < 5; ++repeat) actions_.FormKeyDown(kKeySpace);
+  EXPECT_EQ(std::count(view_.looks.begin(), view_.looks.end(), "press pPlay"), 1);
+  EXPECT_EQ(std::count(view_.looks.begin(), view_.looks.end(), "repaint bCancel"), 1);
+  EXPECT_TRUE(shell_.launches.empty()) << "nothing acts before the key comes up";
+  actions_.FormKeyUp(kKeySpace);
+  EXPECT_TRUE(view_.pressed.empty());
+  ASSERT_EQ(shell_.launches.size(), 1u);
+  EXPECT_EQ(shell_.launches[0].file, kPlayer);
+  EXPECT_EQ(view_.closes, 1);
+}
+
+TEST_F(ChooserActionsTest, KeysActOnlyOnAFocusedPanel) {
+  struct Case {
+    ChooserControl focused;
+    unsigned key;
+    bool pressed;       // key down shows the pressed border
+    std::string file;   // launched on key up; empty: nothing
+    bool dialog;        // key up opened the open-file dialog
+    int closes;
+  };
+  const Case cases[] = {
+      {ChooserControl::pPlay, kKeySpace, true, kPlayer, false, 1},
+      {ChooserControl::pPlay, kKeyEnter, true, kPlayer, false, 1},
+      {ChooserControl::pDownload, kKeySpace, true, "", true, 0},  // no client yet: asks
+      {ChooserControl::pDownload, kKeyEnter, true, "", true, 0},
+      {ChooserControl::bCancel, kKeySpace, false, "", false, 0},  // the button clicks itself
+      {ChooserControl::bCancel, kKeyEnter, false, "", false, 0},
+      {ChooserControl::bSelectApp, kKeySpace, false, "", false, 0},
+      {ChooserControl::cbRemember, kKeySpace, false, "", false, 0},
+      {ChooserControl::None, kKeyEnter, false, "", false, 0},
+      {ChooserControl::pPlay, 'A', false, "", false, 0},
+      {ChooserControl::pPlay, 0x09 /* Tab */, false, "", false, 0},
+      {ChooserControl::pPlay, kKeyEscape, false, "", false, 1},
+      {ChooserControl::bCancel, kKeyEscape, false, "", false, 1},
+      {ChooserControl::bSelectApp, kKeyEscape, false, "", false, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(Name(c.focused)) + " key " + std::to_string(c.key));
+    registry_.DeleteKeyTree(RegRoot::CurrentUser, "Software\\Velmarc");
+    shell_.files = {kPlayer};
+    shell_.launches.clear();
+    view_ = RecordingView{};
+    view_.focused = c.focused;
+    view_.remember = true;
+
+    actions_.FormKeyDown(c.key);
+    EXPECT_EQ(!view_.pressed.empty(), c.pressed);
+    actions_.FormKeyUp(c.key);
+
+    EXPECT_TRUE(view_.pressed.empty());
+    EXPECT_EQ(shell_.launches.empty() ? "" : shell_.launches[0].file, c.file);
+    EXPECT_EQ(!view_.dialogPresets.empty(), c.dialog);
+    EXPECT_EQ(view_.closes, c.closes);
+    EXPECT_EQ(Stored(), !c.file.empty()) << "only a Play stores here";
+  }
+}
+
+TEST_F(ChooserActionsTest, CancelClosesWithoutStoringOrLaunching) {
+  view_.remember = true;
+  actions_.bCancelClick();
+  EXPECT_EQ(view_.closes, 1);
+  EXPECT_TRUE(shell_.launches.empty());
+  EXPECT_FALSE(Stored());
+}
+
+// --- Links ----------------------------------------------------------------------------------
+
+TEST(PercentEncodeQueryValue, KeepsUnreservedAndEncodesEveryOtherByte) {
+  struct Case {
+    std::string text, encoded;
+  };
+  const Case cases[] = {
+      {"", ""},
+      {"AZaz09-._~", "AZaz09-._~"},
+      {"Rarbg & Co", "Rarbg%20%26%20Co"},
+      {"a+b=c?d#e/f%g", "a%2Bb%3Dc%3Fd%23e%2Ff%25g"},
+      {"\"'<>[]!*()", "%22%27%3C%3E%5B%5D%21%2A%28%29"},
+      {"\xE9\xFF\x01", "%E9%FF%01"},
+      {std::string("a\0b", 3), "a%00b"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(PercentEncodeQueryValue(c.text), c.encoded) << c.text;
+}
+
+TEST_F(ChooserActionsTest, SiteLinkOpensTheSearchForTheEncodedSiteText) {
+  view_.siteText = "Team Rock & Roll";
+  actions_.lSiteClick();
+  ASSERT_EQ(shell_.launches.size(), 1u);
+  EXPECT_EQ(shell_.launches[0],
+            (RecordingShell::Launch{std::string(QV_SEARCH_ENDPOINT) + "/search?q=Team%20Rock%20%26%20Roll", ""}));
+  EXPECT_EQ(view_.closes, 0);
+  EXPECT_TRUE(view_.errors.empty()) << "a failed open is ignored";
+}
+
+TEST_F(ChooserActionsTest, TranslateLinkOpensTheInvitationPage) {
+  actions_.lTranslateToClick();
+  ASSERT_EQ(shell_.launches.size(), 1u);
+  EXPECT_EQ(shell_.launches[0],
+            (RecordingShell::Launch{std::string(QV_TRANSLATE_ENDPOINT) + "/project/zantrope/invite", ""}));
+  EXPECT_EQ(view_.closes, 0);
+  EXPECT_TRUE(view_.errors.empty());
+}
+
+}  // namespace
+}  // namespace qv::test
