@@ -1,7 +1,26 @@
 #include "ui/Chooser_win.h"
 
+#include <windows.h>
+#include <commctrl.h>
+
+#include "platform/Window_win.h"
+#include "ui/uMain_win.h"
+
 namespace qv {
 
-void RunChooser() {}
+void RunChooser() {
+  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
+  InitCommonControlsEx(&controls);
+  TApplication& application = TApplication::Instance();
+  application.Handle();  // the task-bar button, showing the title
+  TfMain form;
+  fMain = &form;
+  form.Create();
+  application.SetMainWindow(form.Window());
+  form.Show();
+  application.Run();
+  application.SetMainWindow(nullptr);
+  fMain = nullptr;
+}
 
 }  // namespace qv

@@ -1,0 +1,331 @@
+// The chooser window: creation, start-up (FormCreate), the download client's caption, and
+// what the actions see of the window.
+#include "ui/uMain_win.h"
+
+#include <commdlg.h>
+
+#include "assoc/AssocExt.h"
+#include "assoc/TorrentAssoc.h"
+#include "link/TorrentParser.h"
+#include "platform/Shell.h"
+#include "platform/Translate.h"
+#include "platform/TranslateWindow_win.h"
+#include "platform/Window_win.h"
+#include "ui/ChooserStartup.h"
+
+namespace qv {
+
+std::string TorrentParam;
+bool IsMagnet = false;
+TfMain* fMain = nullptr;
+
+namespace {
+
+constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
+constexpr DWORD kFormExStyle = 0;
+
+LabelStyle Text(TextAlign align, int colourIndex, bool autoSize) {
+  LabelStyle style;
+  style.align = align;
+  style.colourIndex = colourIndex;
+  style.autoSize = autoSize;
+  return style;
+}
+
+// Labels that show parsed names or a program's description: an ampersand in them is text.
+LabelStyle DataText(TextAlign align, int colourIndex, bool autoSize) {
+  LabelStyle style = Text(align, colourIndex, autoSize);
+  style.showAccelChar = false;
+  return style;
+}
+
+LabelStyle NameStyle() {
+  LabelStyle style = DataText(TextAlign::Centre, COLOR_WINDOWTEXT, false);
+  style.wordWrap = true;
+  style.centreVertically = true;
+  return style;
+}
+
+LabelStyle IconStyle(Glyph glyph, COLORREF colour) {
+  LabelStyle style = Text(TextAlign::Left, -1, true);
+  style.colour = colour;
+  style.glyph = glyph;
+  return style;
+}
+
+std::string FirstArgument() { return __argc > 1 ? __argv[1] : ""; }
+
+// Windows whose text is data or a symbol, not a caption to translate.
+bool IsCaption(HWND window) {
+  switch (static_cast<ChooserId>(GetDlgCtrlID(window))) {
+    case ChooserId::lName:
+    case ChooserId::lSite:
+    case ChooserId::lBy:
+    case ChooserId::lTags:
+    case ChooserId::Label1:
+    case ChooserId::Label4:
+    case ChooserId::bSelectApp:
+      return false;
+    default:
+      return true;
+  }
+}
+
+}  // namespace
+
+TfMain::TfMain()
+    : lName("lName", NameStyle()),
+      lSite("lSite", DataText(TextAlign::Centre, COLOR_HOTLIGHT, false)),
+      lBy("lBy", DataText(TextAlign::Right, COLOR_GRAYTEXT, false)),
+      lTags("lTags", DataText(TextAlign::Left, COLOR_GRAYTEXT, true)),
+      lTranslateTo("lTranslateTo", Text(TextAlign::Right, COLOR_HOTLIGHT, true)),
+      pPlay("pPlay"),
+      Label1("Label1", IconStyle(Glyph::PlayTriangle, RGB(0, 153, 204))),
+      lPlay("lPlay", Text(TextAlign::Left, COLOR_WINDOWTEXT, true)),
+      lPlayBy("lPlayBy", Text(TextAlign::Left, COLOR_GRAYTEXT, true)),
+      pDownload("pDownload"),
+      Label4("Label4", IconStyle(Glyph::DownloadArrow, RGB(102, 153, 0))),
+      lDownload("lDownload", Text(TextAlign::Left, COLOR_WINDOWTEXT, true)),
+      lDownloadBy("lDownloadBy", DataText(TextAlign::Left, COLOR_GRAYTEXT, true)),
+      lAnotherApp("lAnotherApp", Text(TextAlign::Left, COLOR_GRAYTEXT, true)),
+      actions_(*this) {
+  pPlay.onMouseDown = [this] { lPlayMouseDown(pPlay); };
+  pPlay.onMouseUp = [this] { lRunPlayMouseUp(); };
+  pPlay.onSetFocus = [this] { FocusChanged(pPlay.Handle()); };
+  pDownload.onMouseDown = [this] { lPlayMouseDown(pDownload); };
+  pDownload.onMouseUp = [this] { sDownloadMouseUp(); };
+  pDownload.onSetFocus = [this] { FocusChanged(pDownload.Handle()); };
+  pPlay.onLabelChanged = pDownload.onLabelChanged = [this](TLabel& label) { LabelChanged(label); };
+  lSite.onClick = [this] { lSiteClick(); };
+  lTranslateTo.onClick = [this] { lTranslateToClick(); };
+  for (TLabel* link : {&lSite, &lTranslateTo}) {
+    link->onMouseEnter = [this, link] { lTranslateToMouseEnter(*link); };
+    link->onMouseLeave = [this, link] { lTranslateToMouseLeave(*link); };
+  }
+  lTranslateTo.cursor = IDC_HELP;
+}
+
+TfMain::~TfMain() {
+  if (fMain == this) fMain = nullptr;
+  if (Window() != nullptr) DestroyWindow(Window());
+}
+
+void TfMain::Create() {
+  const HWND owner = TApplication::Instance().Handle();
+  CreateHandle({kChooserClass.data(), 0, IDC_ARROW}, kFormExStyle, kFormStyle,
+               std::string(TrMark(kChooserCaption.data())).c_str(), {0, 0, 0, 0}, owner);
+  dpi_ = WindowDpi(Window());
+  CreateControls();
+  CreateFonts();
+  try {
+    FormCreate();
+  } catch (...) {
+    // The start-up ends at the failing step; the window opens with what it has.
+    TApplication::Instance().HandleException(std::current_exception());
+  }
+  // Fixed size for the design client area, centred on the screen.
+  const Extent client = DesignClient();
+  const SIZE outer = WindowSizeForClient({client.width, client.height}, kFormStyle, kFormExStyle, dpi_);
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
+  SetWindowPos(Window(), nullptr, left, top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  LayOut();
+}
+
+void TfMain::Show() {
+  ShowWindow(Window(), SW_SHOWNORMAL);
+  SetForegroundWindow(Window());
+  SetFocus(lastFocus_ != nullptr ? lastFocus_ : pPlay.Handle());
+  UpdateWindow(Window());
+}
+
+void TfMain::FormCreate() {
+  TranslateWindow(Window(), IsCaption);
+  qv::TorrentParam = FirstArgument();
+  qv::IsMagnet = IsMagnetURI(qv::TorrentParam);
+  FTorrentName = TorrentNameSource(qv::TorrentParam, qv::IsMagnet);
+  SetDownloadHandler(GetDefaultAssociation(qv::IsMagnet));
+  std::string CleanName, Title, Tags, Year, Site;
+  ParseTorrentName(FTorrentName, CleanName, Title, Tags, Year, Site);
+  lName.SetCaption(CleanName);
+  TApplication::Instance().SetTitle(Title);
+  lTags.SetCaption(Tags);
+  lBy.SetCaption(Year);
+  lSite.SetCaption(Site);
+  lTranslateTo.SetVisible(ShowTranslateLink(GetTranslationProperty("POT-Creation-Date"), GetCurrentLanguage()));
+}
+
+void TfMain::SetDownloadHandler(const std::string& path) {
+  FDownloadHandler = path;
+  if (FByPrefix.empty()) FByPrefix = lDownloadBy.Caption();
+  std::string clientName;
+  if (FileExists(path))
+    GetExeDescription(path, clientName);
+  else
+    clientName = lAnotherApp.Caption();
+  lDownloadBy.SetCaption(DownloadByCaption(FByPrefix, clientName));
+}
+
+// --- what the actions see ---------------------------------------------------------------
+
+std::string TfMain::TorrentParam() const { return qv::TorrentParam; }
+bool TfMain::IsMagnet() const { return qv::IsMagnet; }
+std::string TfMain::ExeName() const { return TApplication::Instance().ExeName(); }
+
+bool TfMain::RememberChecked() const { return SendMessageA(cbRemember, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+
+ChooserControl TfMain::FocusedControl() const {
+  const HWND focus = GetFocus();
+  if (focus == nullptr) return ChooserControl::None;
+  if (focus == pPlay.Handle()) return ChooserControl::pPlay;
+  if (focus == pDownload.Handle()) return ChooserControl::pDownload;
+  if (focus == bSelectApp) return ChooserControl::bSelectApp;
+  if (focus == cbRemember) return ChooserControl::cbRemember;
+  if (focus == bCancel) return ChooserControl::bCancel;
+  return ChooserControl::None;
+}
+
+namespace {
+HWND ControlHandle(const TfMain& form, ChooserControl control) {
+  switch (control) {
+    case ChooserControl::pPlay: return form.pPlay.Handle();
+    case ChooserControl::pDownload: return form.pDownload.Handle();
+    case ChooserControl::bSelectApp: return form.bSelectApp;
+    case ChooserControl::cbRemember: return form.cbRemember;
+    case ChooserControl::bCancel: return form.bCancel;
+    case ChooserControl::None: break;
+  }
+  return nullptr;
+}
+}  // namespace
+
+void TfMain::FocusControl(ChooserControl control) {
+  if (const HWND window = ControlHandle(*this, control)) SetFocus(window);
+}
+
+void TfMain::Repaint(ChooserControl control) {
+  if (const HWND window = ControlHandle(*this, control))
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+}
+
+bool TfMain::PanelPressed(ChooserControl panel) const {
+  if (panel == ChooserControl::pPlay) return pPlay.Pressed();
+  if (panel == ChooserControl::pDownload) return pDownload.Pressed();
+  return false;
+}
+
+void TfMain::SetPanelPressed(ChooserControl panel, bool pressed) {
+  if (panel == ChooserControl::pPlay) pPlay.SetPressed(pressed);
+  if (panel == ChooserControl::pDownload) pDownload.SetPressed(pressed);
+}
+
+std::optional<std::string> TfMain::RunOpenDialog(const std::string& fileName) {
+  // OpenDialog: one filter entry, "Applications (*.exe)" showing "*.exe".
+  std::string filter = Tr("Applications (*.exe)");
+  filter.push_back('\0');
+  filter += "*.exe";
+  filter.push_back('\0');
+  std::string file(32768, '\0');
+  fileName.copy(file.data(), std::min(fileName.size(), file.size() - 1));
+  OPENFILENAMEA dialog{};
+  dialog.lStructSize = sizeof dialog;
+  dialog.hwndOwner = Window();
+  dialog.lpstrFilter = filter.c_str();
+  dialog.nFilterIndex = 1;
+  dialog.lpstrFile = file.data();
+  dialog.nMaxFile = static_cast<DWORD>(file.size());
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+  if (!GetOpenFileNameA(&dialog)) return std::nullopt;
+  return std::string(file.c_str());
+}
+
+void TfMain::ShowLaunchError(const std::string& message) {
+  MessageBoxA(Window(), message.c_str(), Tr("Error").c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TfMain::Close() { SendMessageA(Window(), WM_CLOSE, 0, 0); }
+
+// --- handlers that route to the actions -----------------------------------------------------
+
+namespace {
+ChooserControl PanelId(const TfMain& form, const TPanel& panel) {
+  return &panel == &form.pPlay ? ChooserControl::pPlay : ChooserControl::pDownload;
+}
+}  // namespace
+
+void TfMain::lPlayMouseDown(TPanel& panel) { actions_.lPlayMouseDown(PanelId(*this, panel)); }
+void TfMain::lPlayMouseUp(TPanel& panel) { actions_.lPlayMouseUp(PanelId(*this, panel)); }
+void TfMain::lRunPlayMouseUp() { actions_.lRunPlayMouseUp(); }
+void TfMain::sDownloadMouseUp() { actions_.sDownloadMouseUp(); }
+void TfMain::bSelectAppClick() { actions_.bSelectAppClick(); }
+void TfMain::bCancelClick() { actions_.bCancelClick(); }
+void TfMain::lSiteClick() { actions_.lSiteClick(); }
+void TfMain::lTranslateToClick() { actions_.lTranslateToClick(); }
+void TfMain::FormKeyDown(WPARAM key) { actions_.FormKeyDown(static_cast<unsigned>(key)); }
+void TfMain::FormKeyUp(WPARAM key) { actions_.FormKeyUp(static_cast<unsigned>(key)); }
+
+void TfMain::pPlayEnter() { pPlay.SetOutlineDotted(true); }
+void TfMain::pPlayExit() { pPlay.SetOutlineDotted(false); }
+void TfMain::pDownloadEnter() { pDownload.SetOutlineDotted(true); }
+void TfMain::pDownloadExit() { pDownload.SetOutlineDotted(false); }
+
+void TfMain::LabelChanged(TLabel& label) {
+  if (label.Style().autoSize || &label == &lTranslateTo) LayOut();
+}
+
+LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  switch (message) {
+    case WM_ERASEBKGND:
+      return 1;
+    case WM_PAINT:
+      PaintWindow();
+      return 0;
+    case WM_PRINTCLIENT: {
+      RECT client;
+      GetClientRect(Window(), &client);
+      PaintContent(reinterpret_cast<HDC>(wParam), client);
+      return 0;
+    }
+    case WM_CTLCOLORSTATIC:
+    case WM_CTLCOLORBTN:
+      return reinterpret_cast<LRESULT>(BackgroundBrushFor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
+    case WM_COMMAND:
+      OnCommand(LOWORD(wParam), HIWORD(wParam));
+      return 0;
+    case WM_NOTIFY: {
+      auto* header = reinterpret_cast<NMHDR*>(lParam);
+      if (header->hwndFrom == bSelectApp && header->code == NM_CUSTOMDRAW)
+        return CustomDrawSelectApp(*reinterpret_cast<NMCUSTOMDRAW*>(lParam));
+      return 0;
+    }
+    case WM_SIZE:
+      backgroundHeight_ = -1;
+      LayOut();
+      return 0;
+    case WM_VSCROLL:
+      OnScroll(SB_VERT, LOWORD(wParam));
+      return 0;
+    case WM_HSCROLL:
+      OnScroll(SB_HORZ, LOWORD(wParam));
+      return 0;
+    case WM_MOUSEWHEEL:
+      if (GetWindowLongA(Window(), GWL_STYLE) & WS_VSCROLL)
+        ScrollTo(scrollY_ - GET_WHEEL_DELTA_WPARAM(wParam) * ScaleToDpi(3 * 8, dpi_) / WHEEL_DELTA, scrollX_);
+      return 0;
+    case WM_QV_PRETRANSLATE:
+      return PreTranslate(*reinterpret_cast<MSG*>(lParam));
+    case WM_ACTIVATE:
+      OnActivate(LOWORD(wParam) != WA_INACTIVE);
+      return 0;
+    case 0x02E0: {  // WM_DPICHANGED
+      OnDpiChanged(HIWORD(wParam), *reinterpret_cast<RECT*>(lParam));
+      return 0;
+    }
+    case WM_DESTROY:
+      PostQuitMessage(0);
+      return 0;
+  }
+  return TWindowBase::HandleMessage(message, wParam, lParam);
+}
+
+}  // namespace qv

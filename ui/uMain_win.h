@@ -1,0 +1,137 @@
+// Module uMain: the chooser window TfMain, shown when the program is started with a torrent
+// file or a magnet link and no program is remembered for that kind.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/Font_win.h"
+#include "platform/WindowBase_win.h"
+#include "ui/ChooserActions.h"
+#include "ui/ChooserIds.h"
+#include "ui/FormLayout.h"
+#include "ui/Label_win.h"
+#include "ui/Panel_win.h"
+
+namespace qv {
+
+// Module state, set by start-up and never changed afterwards: the first argument,
+// unchanged, and whether it is a magnet link.
+extern std::string TorrentParam;
+extern bool IsMagnet;
+
+class TfMain : public TWindowBase, public TLabelHost, public ChooserView {
+ public:
+  TfMain();
+  ~TfMain() override;
+
+  // Creates the window and its controls and runs FormCreate; the window stays hidden.
+  void Create();
+  // Shows the window with the Play panel focused.
+  void Show();
+
+  // --- start-up and the download client ----------------------------------------------
+  void FormCreate();
+  void SetDownloadHandler(const std::string& path) override;
+
+  // --- controls ---------------------------------------------------------------------
+  TLabel lName, lSite, lBy, lTags, lTranslateTo;
+  TPanel pPlay;  // its frame shape sPlay is drawn by the panel
+  TLabel Label1, lPlay, lPlayBy;
+  TPanel pDownload;  // its frame shape sDownload is drawn by the panel
+  TLabel Label4, lDownload, lDownloadBy, lAnotherApp;
+  HWND bSelectApp = nullptr, cbRemember = nullptr, bCancel = nullptr;
+
+  // --- event handlers -----------------------------------------------------------------
+  void FormPaint(HDC dc, const RECT& area);
+  void FormKeyDown(WPARAM key);
+  void FormKeyUp(WPARAM key);
+  void lPlayMouseDown(TPanel& panel);
+  void lPlayMouseUp(TPanel& panel);
+  void lRunPlayMouseUp();
+  void sDownloadMouseUp();
+  void pPlayEnter();
+  void pPlayExit();
+  void pDownloadEnter();
+  void pDownloadExit();
+  void bSelectAppClick();
+  void bCancelClick();
+  void lSiteClick();
+  void lTranslateToClick();
+  void lTranslateToMouseEnter(TLabel& label);
+  void lTranslateToMouseLeave(TLabel& label);
+
+  // --- ChooserView --------------------------------------------------------------------
+  std::string TorrentParam() const override;
+  bool IsMagnet() const override;
+  std::string ExeName() const override;
+  std::string DownloadHandler() const override { return FDownloadHandler; }
+  bool RememberChecked() const override;
+  std::string SiteText() const override { return lSite.Caption(); }
+  ChooserControl FocusedControl() const override;
+  void FocusControl(ChooserControl control) override;
+  void Repaint(ChooserControl control) override;
+  bool PanelPressed(ChooserControl panel) const override;
+  void SetPanelPressed(ChooserControl panel, bool pressed) override;
+  std::optional<std::string> RunOpenDialog(const std::string& fileName) override;
+  void ShowLaunchError(const std::string& message) override;
+  void Close() override;
+  void* Handle() const override { return TWindowBase::Handle(); }
+  HWND Window() const { return TWindowBase::Handle(); }
+
+  // --- TLabelHost -----------------------------------------------------------------------
+  void PaintContent(HDC dc, const RECT& area) override;
+  void LabelChanged(TLabel& label) override;
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+ private:
+  // Layout (uMain_layout_win.cpp).
+  void CreateControls();
+  void CreateFonts();
+  void LayOut();
+  void UpdateScrollBars();
+  void ScrollTo(int vertical, int horizontal);
+  void OnScroll(int bar, WORD request);
+  void OnDpiChanged(int dpi, const RECT& suggested);
+  Extent DesignClient() const;
+  // Painting (uMain_paint_win.cpp).
+  void PaintWindow();
+  HBRUSH BackgroundBrushFor(HDC dc, HWND control);
+  void RebuildBackgroundBrush();
+  LRESULT CustomDrawSelectApp(NMCUSTOMDRAW& draw);
+  // Input (uMain_input_win.cpp).
+  LRESULT PreTranslate(MSG& message);
+  bool Navigate(WPARAM key, bool backwards);
+  void FocusChanged(HWND gaining);
+  TPanel* PanelHolding(HWND window);
+  void OnCommand(WORD id, WORD code);
+  void OnActivate(bool active);
+
+  // Fields of the window.
+  std::string FDownloadHandler;
+  std::string FByPrefix;
+  std::string FTorrentName;
+
+  ChooserActions actions_;
+  struct Fonts;
+  std::vector<FontHandle> fonts_;
+  FontHandle formFont_, selectAppFont_, rememberFont_;
+  bool selectAppGlyphDrawn_ = false;
+  BrushHandle backgroundBrush_;
+  int backgroundHeight_ = -1;
+  int dpi_ = 96;
+  int scrollY_ = 0, scrollX_ = 0;
+  bool layingOut_ = false;
+  TPanel* enteredPanel_ = nullptr;
+  HWND lastFocus_ = nullptr;
+};
+
+// The application's one chooser window while it exists.
+extern TfMain* fMain;
+
+}  // namespace qv
