@@ -19,9 +19,13 @@ using Position = std::ptrdiff_t;
 // Upper-case words that mark the start of a name's release tags. "720P" stands twice; only
 // which words the table holds matters.
 constexpr std::array<std::string_view, 28> kReleaseTags = {
-    "XVID", "DVDRIP", "BRRIP",     "BDRIP", "DVDSCR", "AC3",    "TS",   "V3",   "HDTV", "X264",
-    "TVRIP2DVD", "CAM", "720P",   "BLURAY", "TVRIP",  "DTS",    "HDCAM", "MP3", "FLAC", "720P",
-    "MOV",  "AVI",    "1080P",     "MKV",   "MP4",    "MPG",    "MPEG", "480P"};
+    "XVID", "DVDRIP", "BRRIP",  "BDRIP",     "DVDSCR", "AC3",    "TS",
+    "V3",   "HDTV",   "X264",   "TVRIP2DVD", "CAM",    "720P",   "BLURAY",
+    "TVRIP", "DTS",   "HDCAM",  "MP3",       "FLAC",   "720P",   "MOV",
+    "AVI",  "1080P",  "MKV",    "MP4",       "MPG",    "MPEG",   "480P"};
+constexpr size_t kLongestTag = 9;
+static_assert(std::all_of(kReleaseTags.begin(), kReleaseTags.end(),
+                          [](std::string_view tag) { return tag.size() <= kLongestTag; }));
 
 constexpr std::string_view kTorrentSuffix = ".torrent";
 
@@ -130,10 +134,11 @@ void CutBracketedSite(std::string& text, std::string& site) {
 Position FirstTagPosition(std::string_view text) {
   Position first = Length(text) + 1;
   const std::string upper = AsciiUpper(text) + " ";
-  std::string word;
+  char word[kLongestTag + 2] = {' '};
   for (std::string_view tag : kReleaseTags) {
-    word.assign(" ").append(tag).append(" ");
-    const Position at = Find(word, upper);
+    tag.copy(word + 1, kLongestTag);
+    word[tag.size() + 1] = ' ';
+    const Position at = Find(std::string_view(word, tag.size() + 2), upper);
     if (at > 1) first = std::min(first, at);
   }
   return first;
