@@ -1,0 +1,61 @@
+// Loading a version resource through the Windows loader.
+#include <windows.h>
+
+#include "assoc/uVersionInfo.h"
+#include "platform/Exception.h"
+
+namespace qv {
+namespace {
+
+// "System Error.  Code: N." CR LF and the system's text for the code.
+std::string SystemErrorMessage(DWORD code) {
+  char text[1024] = {};
+  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
+                                sizeof text, nullptr);
+  while (length > 0 && static_cast<unsigned char>(text[length - 1]) <= ' ') --length;
+  return "System Error.  Code: " + std::to_string(static_cast<int>(code)) + ".\r\n" + std::string(text, length);
+}
+
+[[noreturn]] void NoResource() { throw Exception("Unable to load version info resource"); }
+
+}  // namespace
+
+void TVersionInfo::ModuleRelease::operator()(void* module) const noexcept { FreeLibrary(static_cast<HMODULE>(module)); }
+
+void TVersionInfo::ResourceRelease::operator()(void* resource) const noexcept {
+  FreeResource(static_cast<HGLOBAL>(resource));
+}
+
+TVersionInfo::TVersionInfo(void* module) : Module(module) { LoadResourceBytes(); }
+
+TVersionInfo::TVersionInfo(std::string_view fileName) {
+  const std::string path(fileName);
+  HMODULE image = LoadLibraryExA(path.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+  if (image == nullptr) {
+    const DWORD code = GetLastError();
+    throw EOSError(code, SystemErrorMessage(code));
+  }
+  OwnedModule.reset(image);
+  Module = image;
+  LoadResourceBytes();
+}
+
+void TVersionInfo::LoadResourceBytes() {
+  const auto image = static_cast<HMODULE>(Module);
+  HRSRC found = FindResourceA(image, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(16));  // RT_VERSION
+  if (found == nullptr) NoResource();
+  HGLOBAL loaded = LoadResource(image, found);
+  if (loaded == nullptr) NoResource();
+  ResourceHandle.reset(loaded);
+  const void* bytes = LockResource(loaded);
+  const DWORD size = SizeofResource(image, found);
+  if (bytes == nullptr || size == 0) NoResource();
+  Data = std::span(static_cast<const uint8_t*>(bytes), size);
+}
+
+bool TVersionInfo::SameKey(std::string_view a, std::string_view b) {
+  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
+                        static_cast<int>(b.size())) == CSTR_EQUAL;
+}
+
+}  // namespace qv
