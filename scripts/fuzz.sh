@@ -18,4 +18,6 @@ cmake --build "$build" -j "$(nproc)" --target "fuzz_$target"
 corpus="$build/corpus/$target"
 mkdir -p "$corpus"
 cp -n "$root/fuzz/corpus/$target"/* "$corpus"/ 2>/dev/null || true
-exec "$build/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 "$corpus"
+artifacts="$build/artifacts/$target"
+mkdir -p "$artifacts"
+exec "$build/fuzz_$target" -max_total_time="$seconds" -print_final_stats=1 -artifact_prefix="$artifacts/" "$corpus"
