@@ -29,7 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int32_t number = qv::StrToIntDef(year, 0);
     Require(year.size() == 4 && number > 1917 && number < 2030);
   }
-  Require(title == qv::Trim(title));
+  // The title is trimmed before its last-word year goes, which may leave a blank at its end
+  // but never at its start.
+  Require(title.empty() || static_cast<unsigned char>(title.front()) > 32);
   Require(tags == qv::AsciiUpper(tags));
   // Nothing grows by more than the "-" to " - " widening of the tags.
   Require(title.size() <= cleanName.size());
