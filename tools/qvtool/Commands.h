@@ -10,6 +10,7 @@ using Arguments = std::vector<std::string>;
 
 int IsMagnet(const Arguments& args);
 int Quote(const Arguments& args);
+int Describe(const Arguments& args);
 int ParseName(const Arguments& args);
 
 }  // namespace qvtool

@@ -20,6 +20,7 @@ struct Command {
 const Command kCommands[] = {
     {"is-magnet", "is-magnet TEXT      prints 1 for a magnet link, else 0", qvtool::IsMagnet},
     {"quote", "quote TEXT          prints the parameter text handed to a launched program", qvtool::Quote},
+    {"describe", "describe PATH...    prints the description of each program, one a line", qvtool::Describe},
     {"parse-name", "parse-name          parses each line of stdin: CleanName, Title, Tags, Year, Site", qvtool::ParseName},
 };
 
