@@ -18,6 +18,8 @@ struct ReportContext {
   // The control that had the focus when the exception was caught, then its parents up to
   // the top window; empty when no control had the focus.
   std::vector<ControlInfo> focusedChain;
+  // The line that ends each block (the dialog's delimiter character repeated to its width).
+  std::string delimiter = std::string(78, '-');
 };
 
 // Appends the body's lines to `lines`. A failure part-way leaves the lines written so far
