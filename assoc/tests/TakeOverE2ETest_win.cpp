@@ -1,0 +1,236 @@
+// quorvane.exe taking over the associations for real, on the test prefix's registry, from a
+// stand-in torrent client registered for all users. Wine's HKEY_CLASSES_ROOT shows only the
+// machine-wide classes, so the client is registered there.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tests/support/Process_win.h"
+
+namespace qv::test {
+namespace {
+
+constexpr const char* kClientProgId = "QvStandIn.Torrent";
+constexpr const char* kSettingsKey = "Software\\Velmarc\\Quorvane";
+
+struct KeyRef {
+  HKEY root;
+  std::string path;
+};
+
+// Every key these tests create or make the product create.
+std::vector<KeyRef> TouchedKeys() {
+  std::vector<KeyRef> keys;
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+    for (const char* name : {".torrent", "Torrent File", "Magnet", kClientProgId})
+      keys.push_back({root, std::string("Software\\Classes\\") + name});
+  keys.push_back({HKEY_CURRENT_USER, "Software\\Velmarc"});
+  return keys;
+}
+
+void DeleteTouchedKeys() {
+  for (const KeyRef& key : TouchedKeys()) {
+    RegDeleteTreeA(key.root, key.path.c_str());
+    RegDeleteKeyA(key.root, key.path.c_str());
+  }
+}
+
+void PutString(HKEY root, const std::string& path, const std::string& name, const std::string& data) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr), ERROR_SUCCESS);
+  RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(data.c_str()),
+                 static_cast<DWORD>(data.size() + 1));
+  RegCloseKey(key);
+}
+
+struct RawValue {
+  DWORD type;
+  std::string data;
+  bool operator==(const RawValue&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const RawValue& value) {
+  return out << "type " << value.type << " \"" << value.data << "\"";
+}
+
+std::optional<RawValue> Raw(HKEY root, const std::string& path, const std::string& name = "") {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  DWORD type = 0, size = 0;
+  std::optional<RawValue> value;
+  if (RegQueryValueExA(key, name.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS) {
+    std::string data(size, '\0');
+    if (RegQueryValueExA(key, name.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) ==
+        ERROR_SUCCESS)
+      value = RawValue{type, data.substr(0, size)};
+  }
+  RegCloseKey(key);
+  return value;
+}
+
+RawValue Sz(const std::string& text) { return {REG_SZ, text + '\0'}; }
+
+// Every value below a key, by "root\\path|name".
+void Dump(HKEY root, const std::string& path, std::map<std::string, RawValue>& out) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  const std::string label = (root == HKEY_CURRENT_USER ? "HKCU\\" : "HKLM\\") + path + "|";
+  char name[16384];
+  std::string data(65536, '\0');
+  for (DWORD i = 0;; ++i) {
+    DWORD nameLength = sizeof name, type = 0, size = static_cast<DWORD>(data.size());
+    if (RegEnumValueA(key, i, name, &nameLength, nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) !=
+        ERROR_SUCCESS)
+      break;
+    out[label + std::string(name, nameLength)] = RawValue{type, data.substr(0, size)};
+  }
+  std::vector<std::string> children;
+  for (DWORD i = 0;; ++i) {
+    DWORD nameLength = sizeof name;
+    if (RegEnumKeyExA(key, i, name, &nameLength, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    children.emplace_back(name, nameLength);
+  }
+  RegCloseKey(key);
+  for (const std::string& child : children) Dump(root, path + "\\" + child, out);
+}
+
+std::map<std::string, RawValue> Snapshot() {
+  std::map<std::string, RawValue> values;
+  for (const KeyRef& key : TouchedKeys()) Dump(key.root, key.path, values);
+  return values;
+}
+
+// A visible message box ("#32770") of the process with that caption.
+HWND FindMessageBox(DWORD processId, const std::string& caption, DWORD timeoutMs) {
+  struct Search {
+    DWORD processId;
+    const std::string* caption;
+    HWND found;
+  } search{processId, &caption, nullptr};
+  const DWORD start = GetTickCount();
+  while (search.found == nullptr && GetTickCount() - start < timeoutMs) {
+    EnumWindows(
+        [](HWND window, LPARAM context) -> BOOL {
+          auto& s = *reinterpret_cast<Search*>(context);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          char className[64] = {}, title[256] = {};
+          GetClassNameA(window, className, sizeof className);
+          GetWindowTextA(window, title, sizeof title);
+          if (owner != s.processId || std::string(className) != "#32770" || *s.caption != title ||
+              !IsWindowVisible(window))
+            return TRUE;
+          s.found = window;
+          return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) Sleep(50);
+  }
+  return search.found;
+}
+
+// The message of a box: the text of its static control that has one (the icon's has none).
+std::string MessageText(HWND box) {
+  std::string text;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM context) -> BOOL {
+        char className[64] = {}, buffer[1024] = {};
+        GetClassNameA(child, className, sizeof className);
+        const int length = GetWindowTextA(child, buffer, sizeof buffer);
+        if (lstrcmpiA(className, "Static") == 0 && length > 0) {
+          *reinterpret_cast<std::string*>(context) = std::string(buffer, length);
+          return FALSE;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+class TakeOverE2E : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    DeleteTouchedKeys();
+    ASSERT_TRUE(CopyFileA(RecorderPath().c_str(), client_.c_str(), FALSE));
+    const std::string command = "\"" + client_ + "\" \"%1\"";
+    PutString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.torrent", "", kClientProgId);
+    PutString(HKEY_LOCAL_MACHINE, std::string("Software\\Classes\\") + kClientProgId + "\\Shell\\Open\\Command", "",
+              command);
+    PutString(HKEY_LOCAL_MACHINE, "Software\\Classes\\Magnet", "URL Protocol", "");
+    PutString(HKEY_LOCAL_MACHINE, "Software\\Classes\\Magnet\\Shell\\Open\\Command", "", command);
+  }
+
+  void TearDown() override {
+    DeleteTouchedKeys();
+    DeleteFileA(client_.c_str());
+    RemoveDirectoryA(dir_.c_str());
+  }
+
+  std::string Product() const { return ProductPath(); }
+
+  std::string dir_ = MakeTempDir("takeover");
+  std::string client_ = dir_ + "client.exe";
+};
+
+TEST_F(TakeOverE2E, SilentRunRegistersTheProductUnderBothRootsAndRemembersTheClient) {
+  EXPECT_EQ(RunAndWait("\"" + Product() + "\" /silent"), 0u);
+
+  const std::string command = "\"" + Product() + "\" \"%1\"", icon = Product() + ",0";
+  const std::pair<std::string, std::optional<RawValue>> expected[] = {
+      {"Software\\Classes\\.torrent|", Sz("Torrent File")},
+      {"Software\\Classes\\Torrent File|", Sz("BitTorrent File")},
+      {"Software\\Classes\\Torrent File\\DefaultIcon|", Sz(icon)},
+      {"Software\\Classes\\Torrent File\\Shell\\Open|", Sz("&Open")},
+      {"Software\\Classes\\Torrent File\\Shell\\Open\\Command|", Sz(command)},
+      {"Software\\Classes\\Magnet|", Sz("Magnet Link")},
+      {"Software\\Classes\\Magnet|URL Protocol", Sz("")},
+      {"Software\\Classes\\Magnet\\DefaultIcon|", Sz(icon)},
+      {"Software\\Classes\\Magnet\\Shell\\Open|", Sz("&Open")},
+      {"Software\\Classes\\Magnet\\Shell\\Open\\Command|", Sz(command)},
+  };
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    for (const auto& [where, value] : expected) {
+      const size_t bar = where.find('|');
+      EXPECT_EQ(Raw(root, where.substr(0, bar), where.substr(bar + 1)), value)
+          << (root == HKEY_CURRENT_USER ? "HKCU\\" : "HKLM\\") << where;
+    }
+  }
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociation"), Sz(client_));
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociationMagnet"), Sz(client_));
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe"), Sz(""));
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, kSettingsKey, "DefaultExeMagnet"), Sz(""));
+}
+
+TEST_F(TakeOverE2E, SecondRunChangesNothing) {
+  ASSERT_EQ(RunAndWait("\"" + Product() + "\" /SILENT"), 0u);
+  // A per-user value that a second writing of the records would replace.
+  PutString(HKEY_CURRENT_USER, "Software\\Classes\\Torrent File\\DefaultIcon", "", "marker,1");
+  PutString(HKEY_CURRENT_USER, "Software\\Classes\\Magnet\\DefaultIcon", "", "marker,2");
+  const auto before = Snapshot();
+  ASSERT_FALSE(before.empty());
+
+  EXPECT_EQ(RunAndWait("\"" + Product() + "\" /Silent"), 0u);
+  EXPECT_EQ(Snapshot(), before);
+}
+
+TEST_F(TakeOverE2E, WithoutArgumentTheSuccessBoxReportsAndTheRunEndsWithZero) {
+  ChildProcess product("\"" + Product() + "\"");
+  const HWND box = FindMessageBox(product.Id(), "Zantrope", 20000);
+  ASSERT_NE(box, nullptr) << "no message box captioned Zantrope";
+  EXPECT_EQ(MessageText(box),
+            "Torrent files and Magnet links successfully associated with\rZantrope.\r\r"
+            "Open torrent file or clik on Magnet link to play it.");
+  EXPECT_EQ(product.Wait(0), std::nullopt) << "the box holds the run until it is answered";
+  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+  EXPECT_EQ(product.Wait(10000), 0u);
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, "Software\\Classes\\Torrent File\\Shell\\Open\\Command"),
+            Sz("\"" + Product() + "\" \"%1\""));
+}
+
+}  // namespace
+}  // namespace qv::test
