@@ -17,4 +17,17 @@ struct StackList {
 // The stack list recorded for the last exception raised on that thread, if any.
 std::optional<StackList> LastExceptStackList(DWORD threadId);
 
+// Where the last exception raised on that thread was raised: the faulting instruction of a
+// hardware exception, or the return address of a C++ throw's call into the run-time.
+std::optional<uintptr_t> LastExceptAddress(DWORD threadId);
+
+// Records from now on (a vectored exception handler sees C++ throws and hardware exceptions
+// alike) / stops recording. Each safe to call twice.
+void StartExceptionTracking();
+void StopExceptionTracking();
+
+// The next C++ throw on this thread keeps the record of the exception before it: used when a
+// hardware exception comes back as a C++ exception.
+void KeepLastExceptStackForNextThrow();
+
 }  // namespace qv

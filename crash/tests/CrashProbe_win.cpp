@@ -1,0 +1,89 @@
+// A small program with the crash handler installed that raises on command inside a window
+// procedure, for the report dialog's tests.
+//   crash_probe <command>   raises at once: exception, multiline, abort, av, divzero, std,
+//                           int, thread, install-twice
+// While running, WM_APP + 2 posted to the main window raises a second ERegistryException;
+// WM_APP + 3 uninstalls the handler twice and raises again.
+#include <windows.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "crash/uExceptionDlg_win.h"
+#include "platform/Exception.h"
+#include "platform/Window_win.h"
+
+namespace {
+
+constexpr UINT kRaise = WM_APP, kRaiseAgain = WM_APP + 2, kUninstallAndRaise = WM_APP + 3;
+std::string command;
+
+__attribute__((noinline)) void WriteThrough(volatile int* target) { *target = 1; }
+volatile int quotient = 0;
+__attribute__((noinline)) void Divide(int divisor) {
+  volatile int by = divisor;
+  quotient = 100 / by;
+}
+
+void Raise() {
+  if (command == "exception" || command == "install-twice")
+    throw qv::ERegistryException("Invalid data type for 'DefaultAssociation'");
+  if (command == "multiline") throw qv::Exception("first line\nsecond line.");
+  if (command == "abort") {
+    PostMessageA(qv::TApplication::Instance().MainWindow(), WM_CLOSE, 0, 0);
+    throw qv::EAbort("Operation aborted");
+  }
+  if (command == "av") WriteThrough(nullptr);
+  if (command == "divzero") Divide(0);
+  if (command == "std") throw std::out_of_range("index out of range");
+  if (command == "int") throw 42;
+  if (command == "thread") {
+    qv::TrackedThreadException thread{1234, "000004D2 [TWorker] \"loader\"",
+                                      std::make_exception_ptr(qv::Exception("Worker failed"))};
+    qv::ExceptionThreadHandler(thread);
+  }
+}
+
+LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  return qv::GuardCallback(0, [&]() -> LRESULT {
+    switch (message) {
+      case kRaise:
+        Raise();
+        return 0;
+      case kRaiseAgain:
+        throw qv::ERegistryException("Failed to get data for 'DefaultExe'");
+      case kUninstallAndRaise:
+        qv::UnInitializeHandler();
+        qv::UnInitializeHandler();
+        throw qv::ERegistryException("Raised after uninstall");
+      case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+      default:
+        return DefWindowProcA(window, message, wParam, lParam);
+    }
+  });
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
+  qv::UnInitializeHandler();  // without install: changes nothing
+  qv::InitializeHandler();
+  command = __argc > 1 ? __argv[1] : "";
+  if (command == "install-twice") qv::InitializeHandler();
+  qv::TApplication::Instance().SetTitle("Quorvane");
+
+  WNDCLASSA windowClass{};
+  windowClass.lpfnWndProc = ProbeProc;
+  windowClass.hInstance = instance;
+  windowClass.lpszClassName = "QvCrashProbe";
+  RegisterClassA(&windowClass);
+  HWND window = CreateWindowExA(0, "QvCrashProbe", "Crash probe", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200,
+                                nullptr, nullptr, instance, nullptr);
+  qv::TApplication::Instance().SetMainWindow(window);
+  PostMessageA(window, kRaise, 0, 0);
+  qv::TApplication::Instance().Run();
+  qv::UnInitializeHandler();
+  return 0;
+}

@@ -1,0 +1,463 @@
+// The report dialog of a real process under Wine and Xvfb: crash_probe raises on command,
+// this program finds the dialog and drives it as a user would.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/support/Process_win.h"
+
+namespace qv::test {
+namespace {
+
+constexpr int kOk = IDOK, kSend = 101, kSave = 102, kDetails = 103, kTextMemo = 104, kDetailsMemo = 105;
+const std::string kExplanation =
+    "There was an error during the execution of this program.\r\n"
+    "The application might become unstable and even useless.\r\n"
+    "It's recommended that you save your work and close this application.\r\n\r\n";
+
+bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000) {
+  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
+    if (condition()) return true;
+    Sleep(50);
+  }
+  return condition();
+}
+
+std::string ClassOf(HWND window) {
+  char name[256] = "";
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+std::string TextOf(HWND window) {
+  DWORD_PTR length = 0;
+  SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+  std::string text(length + 1, '\0');
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+                      &copied);
+  text.resize(copied);
+  return text;
+}
+
+// The visible top-level windows of a process with that window class.
+std::vector<HWND> WindowsOf(DWORD processId, const std::string& windowClass) {
+  struct Search {
+    DWORD processId;
+    std::string windowClass;
+    std::vector<HWND> found;
+  } search{processId, windowClass, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD process = 0;
+        GetWindowThreadProcessId(window, &process);
+        if (process == s->processId && IsWindowVisible(window) && ClassOf(window) == s->windowClass)
+          s->found.push_back(window);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+HWND WaitForWindow(DWORD processId, const std::string& windowClass, const std::string& caption = {}) {
+  HWND found = nullptr;
+  WaitUntil([&] {
+    for (HWND window : WindowsOf(processId, windowClass))
+      if (caption.empty() || TextOf(window) == caption) found = window;
+    return found != nullptr;
+  });
+  return found;
+}
+
+// The text of a standard message box (its static control with the message).
+std::string MessageBoxText(HWND box) {
+  std::string text;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM data) -> BOOL {
+        if (ClassOf(child) == "Static" && GetDlgCtrlID(child) != 0x14) {  // 0x14: the icon
+          const std::string t = TextOf(child);
+          if (!t.empty()) *reinterpret_cast<std::string*>(data) = t;
+        }
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+void Click(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id))); }
+
+SIZE ClientSize(HWND window) {
+  RECT r;
+  GetClientRect(window, &r);
+  return {r.right, r.bottom};
+}
+
+int OuterHeight(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return r.bottom - r.top;
+}
+
+std::string ReadFileBytes(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(file), {});
+}
+
+// A running crash_probe and its report dialog.
+class ProbeRun {
+ public:
+  explicit ProbeRun(const std::string& command) : process_("\"" + BuildDir() + "crash_probe.exe\" " + command) {}
+  DWORD Id() const { return process_.Id(); }
+  HWND MainWindow() { return WaitForWindow(Id(), "QvCrashProbe"); }
+  HWND Dialog() { return WaitForWindow(Id(), "TExceptionDialogMail"); }
+  // The dialog once its report has been built (Details enabled).
+  HWND ReadyDialog() {
+    HWND dialog = Dialog();
+    if (dialog != nullptr) WaitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, kDetails)) != FALSE; });
+    return dialog;
+  }
+  std::optional<DWORD> Wait(DWORD timeoutMs = 10000) { return process_.Wait(timeoutMs); }
+  void CloseDialogAndExit(HWND dialog) {
+    Click(dialog, kOk);
+    WaitUntil([&] { return WindowsOf(Id(), "TExceptionDialogMail").empty(); });
+    PostMessageA(MainWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(Wait(), DWORD{0});
+  }
+
+ private:
+  ChildProcess process_;
+};
+
+std::string ReportText(HWND dialog) {
+  std::string text = TextOf(GetDlgItem(dialog, kTextMemo));
+  if (text.size() < 2 || text.substr(text.size() - 2) != "\r\n") text += "\r\n";
+  return text + "\r\n" + TextOf(GetDlgItem(dialog, kDetailsMemo));
+}
+
+TEST(ExceptionDialog, ShowsCaptionExplanationMessageAndHead) {
+  ProbeRun probe("exception");
+  HWND dialog = probe.ReadyDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(TextOf(dialog), "Quorvane - application error");
+  EXPECT_EQ(TextOf(GetDlgItem(dialog, kTextMemo)), kExplanation + "Invalid data type for 'DefaultAssociation'.");
+  const std::string details = TextOf(GetDlgItem(dialog, kDetailsMemo));
+  const std::string dashes(78, '-');
+  EXPECT_EQ(details.rfind(dashes + "\r\nException log with detailed tech info. Generated on ", 0), 0u) << details;
+  EXPECT_NE(details.find("\r\n Application title: Quorvane\r\n Application file: "), std::string::npos);
+  EXPECT_NE(details.find("crash_probe.exe\r\n" + dashes + "\r\nException class: ERegistryException\r\n"
+                         "Exception message: Invalid data type for 'DefaultAssociation'.\r\nException address: 1"),
+            std::string::npos)
+      << details;
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kSend)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kSave)));
+  EXPECT_EQ(GetFocus(), nullptr);  // (focus belongs to the probe's thread)
+  probe.CloseDialogAndExit(dialog);
+}
+
+struct MessageCase {
+  const char* command;
+  const char* className;
+  const char* shown;
+};
+
+TEST(ExceptionDialog, ClassAndMessageOfEachKindOfRaisedObject) {
+  const MessageCase cases[] = {
+      {"multiline", "Exception", "first line\r\nsecond line."},
+      {"av", "EAccessViolation", "Access violation at address "},
+      {"divzero", "EDivByZero", "Division by zero at address "},
+      {"std", "std::out_of_range", "std::out_of_range."},
+  };
+  for (const MessageCase& c : cases) {
+    ProbeRun probe(c.command);
+    HWND dialog = probe.ReadyDialog();
+    ASSERT_NE(dialog, nullptr) << c.command;
+    EXPECT_EQ(TextOf(GetDlgItem(dialog, kTextMemo)).rfind(kExplanation + c.shown, 0), 0u) << c.command;
+    EXPECT_NE(TextOf(GetDlgItem(dialog, kDetailsMemo)).find(std::string("\r\nException class: ") + c.className + "\r\n"),
+              std::string::npos)
+        << c.command;
+    probe.CloseDialogAndExit(dialog);
+  }
+}
+
+TEST(ExceptionDialog, ThreadRouteNamesTheThreadInsteadOfTheAddress) {
+  ProbeRun probe("thread");
+  HWND dialog = probe.ReadyDialog();
+  ASSERT_NE(dialog, nullptr);
+  const std::string details = TextOf(GetDlgItem(dialog, kDetailsMemo));
+  EXPECT_NE(details.find("Exception message: Worker failed.\r\nThread: 000004D2 [TWorker] \"loader\"\r\n"), std::string::npos)
+      << details;
+  EXPECT_EQ(details.find("Exception address:"), std::string::npos);
+  EXPECT_NE(details.find("Exception thread ID = 1234\r\n"), std::string::npos);
+  probe.CloseDialogAndExit(dialog);
+}
+
+TEST(ExceptionDialog, AbortShowsNothing) {
+  ProbeRun probe("abort");
+  EXPECT_EQ(probe.Wait(), DWORD{0});  // any window shown would have kept it waiting
+}
+
+TEST(ExceptionDialog, ObjectsThatAreNoExceptionsGetThePlainErrorDisplay) {
+  ProbeRun probe("int");
+  HWND box = WaitForWindow(probe.Id(), "#32770", "Error");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box).rfind("Exception int at ", 0), 0u) << MessageBoxText(box);
+  EXPECT_TRUE(WindowsOf(probe.Id(), "TExceptionDialogMail").empty());
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  PostMessageA(probe.MainWindow(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(probe.Wait(), DWORD{0});
+}
+
+TEST(ExceptionDialog, SecondExceptionWhileOpenGivesAMessageBoxAndTheNextOneANewDialog) {
+  ProbeRun probe("exception");
+  HWND dialog = probe.ReadyDialog();
+  ASSERT_NE(dialog, nullptr);
+  PostMessageA(probe.MainWindow(), WM_APP + 2, 0, 0);
+  HWND box = WaitForWindow(probe.Id(), "#32770", "Quorvane");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), "Failed to get data for 'DefaultExe'.");
+  EXPECT_EQ(WindowsOf(probe.Id(), "TExceptionDialogMail").size(), 1u);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  ASSERT_TRUE(WaitUntil([&] { return WindowsOf(probe.Id(), "#32770").empty(); }));
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kSave)));
+
+  Click(dialog, kOk);
+  ASSERT_TRUE(WaitUntil([&] { return WindowsOf(probe.Id(), "TExceptionDialogMail").empty(); }));
+  PostMessageA(probe.MainWindow(), WM_APP + 2, 0, 0);
+  HWND next = probe.ReadyDialog();
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(TextOf(GetDlgItem(next, kTextMemo)), kExplanation + "Failed to get data for 'DefaultExe'.");
+  probe.CloseDialogAndExit(next);
+}
+
+TEST(ExceptionDialog, InstallingTwiceGivesOneDialogAndUninstallingTwiceNone) {
+  ProbeRun probe("install-twice");
+  HWND dialog = probe.ReadyDialog();
+  ASSERT_NE(dialog, nullptr);
+  Click(dialog, kOk);
+  ASSERT_TRUE(WaitUntil([&] { return WindowsOf(probe.Id(), "TExceptionDialogMail").empty(); }));
+  EXPECT_TRUE(WindowsOf(probe.Id(), "#32770").empty());  // no box beside the one dialog
+  PostMessageA(probe.MainWindow(), WM_APP + 3, 0, 0);
+  HWND box = WaitForWindow(probe.Id(), "#32770", "Quorvane");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), "Raised after uninstall.");
+  EXPECT_TRUE(WindowsOf(probe.Id(), "TExceptionDialogMail").empty());
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  PostMessageA(probe.MainWindow(), WM_CLOSE, 0, 0);
+  EXPECT_EQ(probe.Wait(), DWORD{0});
+}
+
+TEST(ExceptionDialog, DetailsToggleCaptionsAndHeights) {
+  ProbeRun probe("exception");
+  HWND dialog = probe.ReadyDialog();
+  ASSERT_NE(dialog, nullptr);
+  HWND details = GetDlgItem(dialog, kDetails);
+  HWND memo = GetDlgItem(dialog, kDetailsMemo);
+  EXPECT_EQ(TextOf(details), "&Details >>");
+  EXPECT_EQ(ClientSize(dialog).cx, 483);
+  EXPECT_EQ(ClientSize(dialog).cy, 119);
+  EXPECT_FALSE(IsWindowEnabled(memo));
+  const int collapsed = OuterHeight(dialog);
+
+  Click(dialog, kDetails);
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(details) == "<< &Details"; }));
+  EXPECT_EQ(ClientSize(dialog).cy, 283);
+  EXPECT_EQ(OuterHeight(memo), 151);  // 283 - 129 - 3
+  EXPECT_TRUE(IsWindowEnabled(memo));
+
+  RECT frame;
+  GetWindowRect(dialog, &frame);
+  SetWindowPos(dialog, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top + 100, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(ClientSize(dialog).cy, 383);
+  Click(dialog, kDetails);
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(details) == "&Details >>"; }));
+  EXPECT_EQ(OuterHeight(dialog), collapsed);
+  EXPECT_FALSE(IsWindowEnabled(memo));
+
+  // collapsed: only the width can change
+  GetWindowRect(dialog, &frame);
+  SetWindowPos(dialog, nullptr, 0, 0, 100, frame.bottom - frame.top + 50, SWP_NOMOVE | SWP_NOZORDER);
+  EXPECT_EQ(OuterHeight(dialog), collapsed);
+  GetWindowRect(dialog, &frame);
+  EXPECT_EQ(frame.right - frame.left, 200);
+
+  Click(dialog, kDetails);
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(details) == "<< &Details"; }));
+  EXPECT_EQ(ClientSize(dialog).cy, 383);  // the enlarged height comes back
+  probe.CloseDialogAndExit(dialog);
+}
+
+void PressCtrlC(HWND target) {
+  SetForegroundWindow(target);
+  INPUT keys[4] = {};
+  for (INPUT& key : keys) key.type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = VK_CONTROL;
+  keys[1].ki.wVk = 'C';
+  keys[2].ki.wVk = 'C';
+  keys[2].ki.dwFlags = KEYEVENTF_KEYUP;
+  keys[3].ki.wVk = VK_CONTROL;
+  keys[3].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(4, keys, sizeof(INPUT));
+}
+
+std::string ClipboardText() {
+  std::string text;
+  if (!OpenClipboard(nullptr)) return text;
+  if (HANDLE data = GetClipboardData(CF_TEXT)) {
+    text = static_cast<const char*>(GlobalLock(data));
+    GlobalUnlock(data);
+  }
+  CloseClipboard();
+  return text;
+}
+
+void ClearClipboard() {
+  if (OpenClipboard(nullptr)) {
+    EmptyClipboard();
+    CloseClipboard();
+  }
+}
+
+TEST(ExceptionDialog, CtrlCCopiesTheWholeReportWhateverHasTheFocus) {
+  ProbeRun probe("exception");
+  HWND dialog = probe.ReadyDialog();
+  ASSERT_NE(dialog, nullptr);
+  const std::string report = ReportText(dialog);
+  ClearClipboard();
+  PressCtrlC(dialog);
+  EXPECT_TRUE(WaitUntil([] { return !ClipboardText().empty(); }, 5000));
+  EXPECT_EQ(ClipboardText(), report);
+  EXPECT_NE(report.find("Exception class: ERegistryException"), std::string::npos);
+  probe.CloseDialogAndExit(dialog);
+}
+
+// Drives the real save-file dialog: types the name into its file name field and confirms.
+void SaveThroughDialog(ProbeRun& probe, HWND dialog, const std::string& fileName) {
+  Click(dialog, kSave);
+  HWND save = WaitForWindow(probe.Id(), "#32770", "Save log as...");
+  ASSERT_NE(save, nullptr);
+  HWND nameField = nullptr;
+  WaitUntil([&] {
+    EnumChildWindows(
+        save,
+        [](HWND child, LPARAM found) -> BOOL {
+          if (ClassOf(child) == "Edit" && GetDlgCtrlID(child) == 0x47C) *reinterpret_cast<HWND*>(found) = child;
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&nameField));
+    return nameField != nullptr;
+  });
+  ASSERT_NE(nameField, nullptr);
+  EXPECT_EQ(TextOf(nameField), "Zantrope-Exceptions.log");
+  SendMessageTimeoutA(nameField, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fileName.c_str()), SMTO_ABORTIFHUNG, 5000, nullptr);
+  PostMessageA(save, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(save, IDOK)));
+  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(save); }));
+}
+
+// The expected stamp: three lines; the middle one holds a date and time padded to 74.
+void ExpectStampAt(const std::string& bytes, size_t at) {
+  const std::string border(78, '=');
+  ASSERT_GE(bytes.size(), at + 3 * 80);
+  EXPECT_EQ(bytes.substr(at, 80), border + "\r\n");
+  const std::string middle = bytes.substr(at + 80, 80);
+  EXPECT_EQ(middle.substr(0, 2), "= ");
+  EXPECT_EQ(middle.substr(76), " =\r\n");
+  EXPECT_NE(middle[2], ' ');
+  EXPECT_EQ(bytes.substr(at + 160, 80), border + "\r\n");
+}
+
+TEST(ExceptionDialog, SaveWritesNewFileThenAppends) {
+  ProbeRun probe("exception");
+  HWND dialog = probe.ReadyDialog();
+  ASSERT_NE(dialog, nullptr);
+  const std::string folder = MakeTempDir("crash-save");
+  const std::string path = folder + "report.log";
+  const std::string report = ReportText(dialog);
+
+  SaveThroughDialog(probe, dialog, path);
+  ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(path).size() > 3 + 240 + report.size() / 2; }));
+  const std::string first = ReadFileBytes(path);
+  EXPECT_EQ(first.substr(0, 3), "\xEF\xBB\xBF");
+  ExpectStampAt(first, 3);
+  EXPECT_EQ(first.substr(3 + 240), report);  // the report has no trailing blanks
+
+  SaveThroughDialog(probe, dialog, path);
+  ASSERT_TRUE(WaitUntil([&] { return ReadFileBytes(path).size() == first.size() + 2 + 240 + report.size(); }));
+  const std::string both = ReadFileBytes(path);
+  EXPECT_EQ(both.substr(0, first.size()), first);
+  EXPECT_EQ(both.substr(first.size(), 2), "\r\n");
+  ExpectStampAt(both, first.size() + 2);
+  EXPECT_EQ(both.substr(first.size() + 2 + 240), report);
+  probe.CloseDialogAndExit(dialog);
+}
+
+TEST(ExceptionDialog, SaveIntoAFileThatCannotBeOpenedNamesItAndKeepsTheDialog) {
+  ProbeRun probe("exception");
+  HWND dialog = probe.ReadyDialog();
+  ASSERT_NE(dialog, nullptr);
+  const std::string path = MakeTempDir("crash-locked") + "locked.log";
+  HANDLE lock = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  ASSERT_NE(lock, INVALID_HANDLE_VALUE);
+  SaveThroughDialog(probe, dialog, path);
+  HWND box = WaitForWindow(probe.Id(), "#32770", "Quorvane");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box).rfind("Cannot create file \"" + path + "\".", 0), 0u) << MessageBoxText(box);
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  CloseHandle(lock);
+  EXPECT_TRUE(WaitUntil([&] { return WindowsOf(probe.Id(), "#32770").empty(); }));
+  EXPECT_TRUE(IsWindowVisible(dialog));
+  EXPECT_EQ(ReadFileBytes(path), "");
+  probe.CloseDialogAndExit(dialog);
+}
+
+std::string UrlDecoded(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 2 < text.size()) {
+      out += static_cast<char>(std::stoi(text.substr(i + 1, 2), nullptr, 16));
+      i += 2;
+    } else {
+      out += text[i];
+    }
+  }
+  return out;
+}
+
+TEST(ExceptionDialog, SendHandsRecipientSubjectAndReportToTheMailSystem) {
+  const char* record = std::getenv("QV_MAIL_RECORD");
+  ASSERT_NE(record, nullptr) << "run through ctest: it puts the stand-in mail client on PATH";
+  std::string recordPath = std::string("Z:") + record;
+  for (char& c : recordPath)
+    if (c == '/') c = '\\';
+  DeleteFileA(recordPath.c_str());
+
+  ProbeRun probe("exception");
+  HWND dialog = probe.ReadyDialog();
+  ASSERT_NE(dialog, nullptr);
+  const std::string report = ReportText(dialog);
+  Click(dialog, kSend);
+  ASSERT_TRUE(WaitUntil([&] { return GetFileAttributesA(recordPath.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
+  const std::string link = ReadFileBytes(recordPath);
+  EXPECT_EQ(link.rfind("mailto:" QV_SUPPORT_ADDRESS_FOR_TESTS "?", 0), 0u) << link;
+  const std::string decoded = UrlDecoded(link);
+  EXPECT_NE(decoded.find("subject=Zantrope Exception"), std::string::npos) << decoded;
+  EXPECT_NE(decoded.find("body=" + report), std::string::npos) << decoded;
+  EXPECT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog) != FALSE; }));
+  EXPECT_FALSE(IsWindowEnabled(probe.MainWindow()));  // still disabled by the open dialog
+  probe.CloseDialogAndExit(dialog);
+}
+
+}  // namespace
+}  // namespace qv::test
