@@ -332,6 +332,7 @@ void TExceptionDialogMail::CreateReport() {
   ReportContext context;
   context.mainThreadId = MainThreadId();
   context.exceptionThreadId = FExceptionThreadId;
+  context.delimiter = std::string(ReportMaxColumns(), ReportNewBlockDelimiterChar());
   if (FFocusedControl != nullptr && IsWindow(FFocusedControl)) context.focusedChain = ControlChain(FFocusedControl);
   std::vector<std::string> lines;
   try {
