@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "app/Launcher.h"
+#include "crash/ExceptionTracking_win.h"
+#include "crash/uExceptionDlg_win.h"
 #include "platform/Exception.h"
 #include "platform/RtlText.h"
 #include "platform/Window_win.h"
@@ -33,8 +35,9 @@ int ShowFatalException(std::exception_ptr error) {
   }
   const std::string module = qv::ExtractFileName(qv::TApplication::Instance().ExeName());
   char head[512];
+  const uintptr_t raiseAddress = qv::LastExceptAddress(GetCurrentThreadId()).value_or(0);
   std::snprintf(head, sizeof head, "Exception %s in module %s at %p.\r\n", className.c_str(), module.c_str(),
-                nullptr);
+                reinterpret_cast<void*>(raiseAddress));
   MessageBoxA(nullptr, (head + message).c_str(), "Application Error", MB_OK | MB_ICONERROR);
   return 1;
 }
@@ -42,6 +45,11 @@ int ShowFatalException(std::exception_ptr error) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // The crash handler is in place before the start-up runs and goes after it has finished.
+  qv::InitializeHandler();
+  struct Uninstall {
+    ~Uninstall() { qv::UnInitializeHandler(); }
+  } uninstall;
   try {
     qv::LauncherHost host;
     host.setTitle = [](const std::string& title) { qv::TApplication::Instance().SetTitle(title); };
