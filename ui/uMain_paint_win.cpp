@@ -57,6 +57,7 @@ HBRUSH TfMain::BackgroundBrushFor(HDC dc, HWND control) {
   MapWindowPoints(control, Window(), &origin, 1);
   SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
   SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
   return backgroundBrush_.Get();
 }
 

@@ -113,7 +113,7 @@ TfMain::~TfMain() {
 void TfMain::Create() {
   const HWND owner = TApplication::Instance().Handle();
   CreateHandle({kChooserClass.data(), 0, IDC_ARROW}, kFormExStyle, kFormStyle,
-               std::string(TrMark(kChooserCaption.data())).c_str(), {0, 0, 0, 0}, owner);
+               TrMark("Please select an action for the torrent file"), {0, 0, 0, 0}, owner);
   dpi_ = WindowDpi(Window());
   CreateControls();
   CreateFonts();

@@ -1,0 +1,112 @@
+#include "ui/tests/ChooserProbe_win.h"
+
+namespace qv::test {
+namespace {
+
+struct WindowSearch {
+  DWORD processId;
+  HWND found = nullptr;
+};
+
+std::string ClassOf(HWND window) {
+  char name[256] = {};
+  GetClassNameA(window, name, sizeof name);
+  return name;
+}
+
+BOOL CALLBACK MatchChooser(HWND window, LPARAM parameter) {
+  auto& search = *reinterpret_cast<WindowSearch*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner == search.processId && IsWindowVisible(window) && ClassOf(window) == kChooserClass) {
+    search.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+struct ChildSearch {
+  int id;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK MatchChild(HWND window, LPARAM parameter) {
+  auto& search = *reinterpret_cast<ChildSearch*>(parameter);
+  if (GetDlgCtrlID(window) == search.id) {
+    search.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+int ScreenDpi() {
+  const HDC screen = GetDC(nullptr);
+  const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
+  ReleaseDC(nullptr, screen);
+  return dpi;
+}
+
+}  // namespace
+
+ChooserRun::ChooserRun(const std::string& argument, const std::string& exePath)
+    : process_("\"" + exePath + "\" \"" + argument + "\"") {}
+
+ChooserRun::~ChooserRun() {
+  if (window_ != nullptr && IsWindow(window_)) CloseAndWait(5000);
+}
+
+HWND ChooserRun::WaitForWindow(DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  WindowSearch search{process_.Id()};
+  while (search.found == nullptr && GetTickCount() - start < timeoutMs) {
+    EnumWindows(MatchChooser, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) Sleep(20);
+  }
+  window_ = search.found;
+  return window_;
+}
+
+std::optional<DWORD> ChooserRun::CloseAndWait(DWORD timeoutMs) {
+  if (window_ != nullptr) PostMessageA(window_, WM_CLOSE, 0, 0);
+  window_ = nullptr;
+  return process_.Wait(timeoutMs);
+}
+
+HWND ChooserControl(HWND window, ChooserId id) {
+  ChildSearch search{static_cast<int>(id)};
+  EnumChildWindows(window, MatchChild, reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+std::string TextOf(HWND window) {
+  char text[4096] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+                      &copied);
+  return std::string(text, copied);
+}
+
+Bounds BoundsInClient(HWND window, HWND control) {
+  RECT rect;
+  GetWindowRect(control, &rect);
+  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
+  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+}
+
+Extent ClientSize(HWND window) {
+  RECT client;
+  GetClientRect(window, &client);
+  return {client.right, client.bottom};
+}
+
+HWND FocusedWindow(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndFocus;
+}
+
+int Scaled(int value) { return ScaleToDpi(value, ScreenDpi()); }
+Bounds Scaled(const Bounds& design) { return ScaleToDpi(design, ScreenDpi()); }
+
+}  // namespace qv::test

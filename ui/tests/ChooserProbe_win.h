@@ -1,0 +1,50 @@
+// Finding and reading the chooser window of a quorvane.exe under test, from outside the
+// process: the window by its class, the controls by their identifiers, their texts and
+// places through the window system.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "tests/support/Process_win.h"
+#include "ui/ChooserIds.h"
+#include "ui/FormLayout.h"
+
+namespace qv::test {
+
+// A running quorvane.exe with one argument; closed (or ended) when the object goes.
+class ChooserRun {
+ public:
+  // Starts `exePath` (the build's product unless given) with the argument in double quotes.
+  explicit ChooserRun(const std::string& argument, const std::string& exePath = ProductPath());
+  ~ChooserRun();
+
+  DWORD ProcessId() const { return process_.Id(); }
+  // Waits until the chooser window is shown; null on timeout.
+  HWND WaitForWindow(DWORD timeoutMs = 15000);
+  HWND Window() const { return window_; }
+  // Closes the window as the close button does and waits for the exit code.
+  std::optional<DWORD> CloseAndWait(DWORD timeoutMs = 10000);
+
+ private:
+  ChildProcess process_;
+  HWND window_ = nullptr;
+};
+
+// A control of the window by its identifier, at any depth.
+HWND ChooserControl(HWND window, ChooserId id);
+// The text of a window of another process.
+std::string TextOf(HWND window);
+// A window's place relative to the client area of `window`.
+Bounds BoundsInClient(HWND window, HWND control);
+// The client area's size.
+Extent ClientSize(HWND window);
+// The window that has the keyboard focus in the thread of `window`.
+HWND FocusedWindow(HWND window);
+// A length of the 96-DPI design at the screen's DPI.
+int Scaled(int value);
+Bounds Scaled(const Bounds& design);
+
+}  // namespace qv::test

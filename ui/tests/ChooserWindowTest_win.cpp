@@ -1,0 +1,269 @@
+// The chooser window of the real quorvane.exe under Wine: its frame, layout, texts, the
+// application title, the download client's caption, the translation link and scroll bar, a
+// failing start-up step, and the painted background.
+#include <gtest/gtest.h>
+
+#include "assoc/TorrentAssoc.h"
+#include "link/TorrentParser.h"
+#include "platform/Registry.h"
+#include "tests/support/DialogProbe_win.h"
+#include "ui/tests/ChooserProbe_win.h"
+
+namespace qv::test {
+namespace {
+
+constexpr char kTorrent[] = "C:\\x\\The.Quiet.Harbor.2009.DVDRip.XviD-QRTZ.torrent";
+constexpr char kSettings[] = "Software\\Velmarc\\Quorvane";
+
+class ChooserWindow : public ::testing::Test {
+ protected:
+  void SetUp() override { ClearSettings(); }
+  void TearDown() override { ClearSettings(); }
+
+  static void ClearSettings() { SeamDefault<RegistryBackend>().DeleteKeyTree(RegRoot::CurrentUser, kSettings); }
+  static void Store(std::string_view name, const std::string& value) {
+    TRegistry registry;
+    ASSERT_TRUE(registry.OpenKey(std::string("\\") + kSettings, true));
+    registry.WriteString(name, value);
+  }
+  // quorvane.exe alone in a fresh folder: no catalogue beside it.
+  static std::string ProductCopy(const std::string& label) {
+    const std::string path = MakeTempDir(label) + "quorvane.exe";
+    EXPECT_TRUE(CopyFileA(ProductPath().c_str(), path.c_str(), FALSE));
+    return path;
+  }
+
+  ScopedEnv language_{"LANGUAGE", "en"};
+};
+
+HWND Control(HWND window, ChooserId id) {
+  const HWND control = ChooserControl(window, id);
+  EXPECT_NE(control, nullptr) << "control " << static_cast<int>(id);
+  return control;
+}
+
+std::string ControlText(HWND window, ChooserId id) { return TextOf(Control(window, id)); }
+
+bool HasVerticalScrollBar(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VSCROLL) != 0; }
+
+TEST_F(ChooserWindow, OpensCentredWithItsCaptionFixedBorderAndPlayFocused) {
+  ChooserRun run(kTorrent);
+  const HWND window = run.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(TextOf(window), "Please select an action for the torrent file");
+  EXPECT_EQ(ClientSize(window), (Extent{Scaled(642), Scaled(242)}));
+  const LONG style = GetWindowLongA(window, GWL_STYLE);
+  EXPECT_TRUE(style & WS_SYSMENU);
+  EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
+  EXPECT_FALSE(HasVerticalScrollBar(window));
+  RECT frame;
+  GetWindowRect(window, &frame);
+  EXPECT_NEAR((frame.left + frame.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
+  EXPECT_NEAR((frame.top + frame.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+  EXPECT_EQ(FocusedWindow(window), Control(window, ChooserId::pPlay));
+  EXPECT_EQ(run.CloseAndWait(), 0u);
+}
+
+TEST_F(ChooserWindow, ControlsSitWhereTheLayoutPutsThem) {
+  ChooserRun run(kTorrent);
+  const HWND window = run.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  struct Case {
+    ChooserId id;
+    Bounds design;  // in the window's client area
+  };
+  const Case cases[] = {
+      {ChooserId::lName, {16, 24, 610, 97}},     {ChooserId::lSite, {104, 8, 434, 14}},
+      {ChooserId::lBy, {473, 8, 163, 14}},       {ChooserId::pPlay, {16, 128, 297, 65}},
+      {ChooserId::pDownload, {328, 128, 297, 65}}, {ChooserId::cbRemember, {16, 213, 229, 17}},
+      {ChooserId::bCancel, {549, 205, 78, 25}},
+      // Inside the panels, beyond their one-pixel inner border.
+      {ChooserId::lPlay, {16 + 1 + 64, 128 + 1 + 4, -1, -1}},
+      {ChooserId::bSelectApp, {328 + 1 + 264, 128 + 1 + 44, 27, 17}},
+  };
+  for (const Case& c : cases) {
+    const Bounds placed = BoundsInClient(window, Control(window, c.id));
+    const Bounds expected = Scaled(c.design);
+    EXPECT_EQ(placed.left, expected.left) << static_cast<int>(c.id);
+    EXPECT_EQ(placed.top, expected.top) << static_cast<int>(c.id);
+    if (c.design.width >= 0) {
+      EXPECT_EQ(placed.width, expected.width) << static_cast<int>(c.id);
+      EXPECT_EQ(placed.height, expected.height) << static_cast<int>(c.id);
+    }
+  }
+  // Later controls lie on top: the panels above the labels before them.
+  EXPECT_EQ(ChildWindowFromPointEx(window, {Scaled(20), Scaled(130)}, CWP_SKIPINVISIBLE),
+            Control(window, ChooserId::pPlay));
+}
+
+TEST_F(ChooserWindow, LabelsAndApplicationTitleComeFromTheParsedName) {
+  struct Case {
+    std::string argument;
+    std::string nameSource;
+  };
+  const Case cases[] = {
+      {kTorrent, kTorrent},
+      {"magnet:?xt=urn:btih:0123&dn=Some.Movie.2010.720p.BluRay.x264-GRP&tr=udp%3A%2F%2Fx",
+       "Some.Movie.2010.720p.BluRay.x264-GRP"},
+      {"MAGNET:?xt=urn:btih:0123&dn=Other%20Film%20%5BSiteX%5D%202011", "Other%20Film%20%5BSiteX%5D%202011"},
+      {"magnet:?dn=First.Param.2012&xt=urn:btih:1", "First.Param.2012"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    std::string cleanName, title, tags, year, site;
+    ParseTorrentName(c.nameSource, cleanName, title, tags, year, site);
+    ChooserRun run(c.argument);
+    const HWND window = run.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ControlText(window, ChooserId::lName), cleanName);
+    EXPECT_EQ(ControlText(window, ChooserId::lTags), tags);
+    EXPECT_EQ(ControlText(window, ChooserId::lBy), year);
+    EXPECT_EQ(ControlText(window, ChooserId::lSite), site);
+    // The task-bar button belongs to the application window, which owns the chooser.
+    const HWND application = GetWindow(window, GW_OWNER);
+    ASSERT_NE(application, nullptr);
+    EXPECT_EQ(TextOf(application), title);
+    EXPECT_EQ(TextOf(window), "Please select an action for the torrent file");
+  }
+}
+
+TEST_F(ChooserWindow, TorrentPathShowsYearSiteAndTitle) {
+  ChooserRun run(kTorrent);
+  const HWND window = run.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(ControlText(window, ChooserId::lBy), "2009");
+  EXPECT_EQ(ControlText(window, ChooserId::lSite), "QRTZ");
+  EXPECT_NE(ControlText(window, ChooserId::lName).find("Quiet Harbor"), std::string::npos);
+  EXPECT_EQ(ControlText(window, ChooserId::lPlay), "Play && Download");
+  EXPECT_EQ(ControlText(window, ChooserId::lPlayBy), "by Zantrope");
+  EXPECT_EQ(ControlText(window, ChooserId::lDownload), "Download only");
+  EXPECT_EQ(ControlText(window, ChooserId::cbRemember), "Remember my choice");
+  EXPECT_EQ(ControlText(window, ChooserId::bCancel), "Cancel");
+  EXPECT_EQ(SendMessageA(Control(window, ChooserId::cbRemember), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+  EXPECT_FALSE(IsWindowVisible(Control(window, ChooserId::lAnotherApp)));
+}
+
+TEST_F(ChooserWindow, DownloadByNamesTheStoredClientByItsDescription) {
+  const std::string gone = MakeTempDir("gone") + "client.exe";
+  struct Case {
+    const char* label;
+    std::string argument;
+    const char* valueName;  // null: nothing stored
+    std::string stored;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"none stored", kTorrent, nullptr, "", "by  another app. Click to select"},
+      {"quorvane.exe itself", kTorrent, "DefaultAssociation", ProductPath(), "by  Quorvane"},
+      {"stored but gone", kTorrent, "DefaultAssociation", gone, "by  another app. Click to select"},
+      {"magnet kind", "magnet:?xt=urn:btih:1&dn=A.Film.2010", "DefaultAssociationMagnet", ProductPath(),
+       "by  Quorvane"},
+      {"other kind only", "magnet:?xt=urn:btih:1&dn=A.Film.2010", "DefaultAssociation", ProductPath(),
+       "by  another app. Click to select"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    ClearSettings();
+    if (c.valueName != nullptr) Store(c.valueName, c.stored);
+    ChooserRun run(c.argument);
+    const HWND window = run.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(ControlText(window, ChooserId::lDownloadBy), c.expected);
+  }
+}
+
+TEST_F(ChooserWindow, EnglishLanguageWithoutCatalogueHidesTheTranslateLink) {
+  ScopedEnv language("LANGUAGE", "en_GB");
+  ChooserRun run(kTorrent, ProductCopy("english"));
+  const HWND window = run.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(IsWindowVisible(Control(window, ChooserId::lTranslateTo)));
+  EXPECT_FALSE(HasVerticalScrollBar(window));
+  EXPECT_EQ(ClientSize(window), (Extent{Scaled(642), Scaled(242)}));
+}
+
+TEST_F(ChooserWindow, GermanWithoutCatalogueShowsTheLinkBelowWithAScrollBar) {
+  ScopedEnv language("LANGUAGE", "de");
+  ChooserRun run(kTorrent, ProductCopy("german-none"));
+  const HWND window = run.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  const HWND link = Control(window, ChooserId::lTranslateTo);
+  EXPECT_TRUE(IsWindowVisible(link));
+  EXPECT_EQ(TextOf(link), "Translate to ");
+  ASSERT_TRUE(HasVerticalScrollBar(window));
+  // The scroll bar narrows the client area; the right-anchored controls move with its edge.
+  const Extent client = ClientSize(window);
+  EXPECT_EQ(client.width, Scaled(642) - GetSystemMetrics(SM_CXVSCROLL));
+  EXPECT_EQ(client.height, Scaled(242));
+  const Bounds cancel = BoundsInClient(window, Control(window, ChooserId::bCancel));
+  EXPECT_EQ(cancel.Right(), client.width - (Scaled(642) - Scaled(549 + 78)));
+  // Right-aligned and auto-sized: its right edge stays 98 pixels from the client's edge.
+  Bounds placed = BoundsInClient(window, link);
+  EXPECT_EQ(placed.Right(), client.width - (Scaled(642) - Scaled(481 + 63)));
+  EXPECT_GE(placed.top, client.height);  // below the client area until scrolled
+  SendMessageA(window, WM_VSCROLL, SB_BOTTOM, 0);
+  placed = BoundsInClient(window, link);
+  EXPECT_LE(placed.Bottom(), client.height);
+  EXPECT_EQ(placed.Bottom(), client.height);  // the range ends at its bottom edge
+  EXPECT_GT(placed.top, 0);
+}
+
+TEST_F(ChooserWindow, GermanCatalogueTranslatesTheTextsAndHidesTheLink) {
+  ASSERT_NE(GetFileAttributesA((BuildDir() + "locale\\de\\LC_MESSAGES\\quorvane.mo").c_str()),
+            INVALID_FILE_ATTRIBUTES);
+  ScopedEnv language("LANGUAGE", "de");
+  ChooserRun run(kTorrent);
+  const HWND window = run.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_FALSE(IsWindowVisible(Control(window, ChooserId::lTranslateTo)));
+  EXPECT_FALSE(HasVerticalScrollBar(window));
+  EXPECT_EQ(TextOf(window), "Bitte w\xE4hlen Sie eine Aktion f\xFCr die Torrent-Datei");
+  EXPECT_EQ(ControlText(window, ChooserId::lPlay), "Abspielen && Laden");
+  EXPECT_EQ(ControlText(window, ChooserId::lDownload), "Nur herunterladen");
+  EXPECT_EQ(ControlText(window, ChooserId::lDownloadBy), "mit  anderer App. Zum W\xE4hlen klicken");
+  EXPECT_EQ(ControlText(window, ChooserId::cbRemember), "Meine Auswahl merken");
+  EXPECT_EQ(ControlText(window, ChooserId::bCancel), "Abbrechen");
+  // Parsed names are data, not texts to translate.
+  EXPECT_EQ(ControlText(window, ChooserId::lBy), "2009");
+}
+
+TEST_F(ChooserWindow, FailingStartUpStepIsReportedAndTheWindowOpensWithTheTextsSoFar) {
+  HKEY key = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettings, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+  const DWORD number = 7;
+  RegSetValueExA(key, "DefaultAssociation", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+  RegCloseKey(key);
+  ChooserRun run(kTorrent);
+  const auto box = WaitForMessageBox(run.ProcessId(), "Quorvane");
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text, "Invalid data type for 'DefaultAssociation'.");
+  PressOk(box->window);
+  const HWND window = run.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  // The download client step failed: the name was never parsed.
+  EXPECT_EQ(ControlText(window, ChooserId::lDownloadBy), "by ");
+  EXPECT_EQ(ControlText(window, ChooserId::lName), "");
+  EXPECT_EQ(TextOf(GetWindow(window, GW_OWNER)), "Quorvane");
+}
+
+TEST_F(ChooserWindow, BackgroundRunsFromWhiteAtTheTopToLightBlueAtTheBottom) {
+  ChooserRun run(kTorrent);
+  const HWND window = run.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  Sleep(300);
+  const int height = ClientSize(window).height;
+  const HDC screen = GetDC(nullptr);
+  for (const int row : {0, height / 2, height - 1}) {
+    POINT at{Scaled(4), row};
+    ClientToScreen(window, &at);
+    const COLORREF seen = GetPixel(screen, at.x, at.y);
+    const int shade = 32 * row / height;
+    EXPECT_EQ(seen, RGB(255 - shade, 255 - shade, 255)) << "row " << row;
+  }
+  ReleaseDC(nullptr, screen);
+}
+
+}  // namespace
+}  // namespace qv::test
