@@ -122,7 +122,9 @@ void ShowException(std::exception_ptr exception, const TrackedThreadException* t
   } free;
   TExceptionDialogMail& dialog = *reportDialog;
   dialog.FExceptionThreadId = thread != nullptr ? thread->threadId : MainThreadId();
-  dialog.FFocusedControl = GetFocus();
+  // A control inside a window, as opposed to a window without a focused control.
+  HWND focus = GetFocus();
+  dialog.FFocusedControl = focus != nullptr && (GetWindowLongPtrA(focus, GWL_STYLE) & WS_CHILD) ? focus : nullptr;
 
   const Described described = Describe(exception);
   dialog.SetMessageText(DialogMessageText(described.message.value_or(described.className)));
