@@ -459,5 +459,53 @@ TEST(ExceptionDialog, SendHandsRecipientSubjectAndReportToTheMailSystem) {
   probe.CloseDialogAndExit(dialog);
 }
 
+// Sets a value of the settings key for one test and puts back what was there.
+class ScopedSettingsValue {
+ public:
+  ScopedSettingsValue(const char* name, DWORD value) : name_(name) {
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Velmarc\\Quorvane", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+    DWORD size = 0;
+    if (RegQueryValueExA(key_, name, nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
+      previous_.resize(size);
+      RegQueryValueExA(key_, name, nullptr, &type_, previous_.data(), &size);
+      hadValue_ = true;
+    }
+    RegSetValueExA(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
+  }
+  ~ScopedSettingsValue() {
+    if (hadValue_)
+      RegSetValueExA(key_, name_, 0, type_, previous_.data(), static_cast<DWORD>(previous_.size()));
+    else
+      RegDeleteValueA(key_, name_);
+    RegCloseKey(key_);
+  }
+  ScopedSettingsValue(const ScopedSettingsValue&) = delete;
+  ScopedSettingsValue& operator=(const ScopedSettingsValue&) = delete;
+
+ private:
+  const char* name_;
+  HKEY key_ = nullptr;
+  DWORD type_ = 0;
+  std::vector<BYTE> previous_;
+  bool hadValue_ = false;
+};
+
+TEST(ExceptionDialog, ChooserStartUpStepRaisingOpensTheDialog) {
+  ScopedSettingsValue wrongType("DefaultAssociation", 1);
+  ChildProcess quorvane("\"" + ProductPath() + "\" \"C:\\x.torrent\"");
+  HWND dialog = WaitForWindow(quorvane.Id(), "TExceptionDialogMail");
+  ASSERT_NE(dialog, nullptr);
+  WaitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, kDetails)) != FALSE; });
+  EXPECT_EQ(TextOf(dialog), "Quorvane - application error");  // the title before the parsed one is set
+  EXPECT_EQ(TextOf(GetDlgItem(dialog, kTextMemo)), kExplanation + "Invalid data type for 'DefaultAssociation'.");
+  EXPECT_NE(TextOf(GetDlgItem(dialog, kDetailsMemo)).find("\r\nException class: ERegistryException\r\n"), std::string::npos);
+  Click(dialog, kOk);
+  HWND chooser = WaitForWindow(quorvane.Id(), "TfMain");  // the start-up goes on with what it has
+  ASSERT_NE(chooser, nullptr);
+  EXPECT_TRUE(WindowsOf(quorvane.Id(), "TExceptionDialogMail").empty());
+  PostMessageA(chooser, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(quorvane.Wait(20000).has_value());
+}
+
 }  // namespace
 }  // namespace qv::test
