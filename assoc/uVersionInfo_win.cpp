@@ -54,6 +54,7 @@ void TVersionInfo::LoadResourceBytes() {
 }
 
 bool TVersionInfo::SameKey(std::string_view a, std::string_view b) {
+  if (a.empty() || b.empty()) return a.empty() && b.empty();  // the system rejects empty texts
   return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
                         static_cast<int>(b.size())) == CSTR_EQUAL;
 }
