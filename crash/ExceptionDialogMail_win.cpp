@@ -69,9 +69,11 @@ void RegisterDialogClass(WNDPROC procedure) {
   if (!registered) throw std::runtime_error("Cannot register the report dialog's window class");
 }
 
-OwnedFont MakeFont(const char* face) {
+// `pitchAndFamily` guides the font mapper where the face is missing (FIXED_PITCH | FF_MODERN
+// keeps the details in a fixed-width font).
+OwnedFont MakeFont(const char* face, BYTE pitchAndFamily) {
   return OwnedFont(CreateFontA(-11, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
-                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_DONTCARE, face));
+                               CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, pitchAndFamily, face));
 }
 
 std::string WindowText(HWND window) {
@@ -150,7 +152,8 @@ std::vector<ControlInfo> ControlChain(HWND control) {
 DWORD MainThreadId() { return mainThreadId; }
 
 TExceptionDialogMail::TExceptionDialogMail(HWND owner)
-    : formFont_(MakeFont("MS Sans Serif")), detailsFont_(MakeFont("Courier New")) {
+    : formFont_(MakeFont("MS Sans Serif", DEFAULT_PITCH | FF_SWISS)),
+      detailsFont_(MakeFont("Courier New", FIXED_PITCH | FF_MODERN)) {
   RegisterDialogClass(WindowProc);
   RECT frame{0, 0, kDesignClientWidth, kDesignClientHeight};
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;
@@ -520,6 +523,7 @@ LRESULT TExceptionDialogMail::HandleMessage(UINT message, WPARAM wParam, LPARAM 
     case WM_DRAWITEM: {
       const auto* item = reinterpret_cast<DRAWITEMSTRUCT*>(lParam);
       RECT line = item->rcItem;
+      FillRect(item->hDC, &line, GetSysColorBrush(COLOR_BTNFACE));
       DrawEdge(item->hDC, &line, EDGE_ETCHED, BF_TOP);
       return TRUE;
     }
