@@ -12,7 +12,8 @@ set(QV_SYMBOLPACK_SOURCES
 if(CMAKE_CROSSCOMPILING)
   # The packer runs on the build machine: built with the host compiler, not the cross one.
   find_program(QV_HOST_CXX NAMES g++ c++ REQUIRED)
-  set(QV_SYMBOLPACK ${CMAKE_BINARY_DIR}/host/symbolpack)
+  # Cached: qv_pack_symbols runs in the scope of other folders.
+  set(QV_SYMBOLPACK ${CMAKE_BINARY_DIR}/host/symbolpack CACHE INTERNAL "")
   add_custom_command(
     OUTPUT ${QV_SYMBOLPACK}
     COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
@@ -25,7 +26,7 @@ else()
   add_executable(qv_symbolpack ${QV_SYMBOLPACK_SOURCES})
   target_include_directories(qv_symbolpack PRIVATE ${CMAKE_SOURCE_DIR})
   set_target_properties(qv_symbolpack PROPERTIES OUTPUT_NAME symbolpack)
-  set(QV_SYMBOLPACK $<TARGET_FILE:qv_symbolpack>)
+  set(QV_SYMBOLPACK $<TARGET_FILE:qv_symbolpack> CACHE INTERNAL "")
 endif()
 
 function(qv_pack_symbols target)

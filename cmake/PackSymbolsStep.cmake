@@ -2,6 +2,9 @@ cmake_minimum_required(VERSION 3.20)
 # Post-link step of qv_pack_symbols: IMAGE (linked with DWARF) becomes the stripped image with
 # the packed debug data in its section ".qvsym".
 # Usage: cmake -DIMAGE=... -DPACKER=... -DBINUTILS_PREFIX=.../x86_64-w64-mingw32- -P PackSymbolsStep.cmake
+if(NOT IMAGE OR NOT PACKER OR NOT BINUTILS_PREFIX)
+  message(FATAL_ERROR "PackSymbolsStep.cmake needs IMAGE, PACKER and BINUTILS_PREFIX")
+endif()
 set(work ${IMAGE}.symbols)
 file(MAKE_DIRECTORY ${work})
 

@@ -77,7 +77,7 @@ std::vector<std::string> StackEntries(const std::vector<std::string>& block) {
                                                                    const std::string& procedure) {
   return ::testing::Contains(RegexMatch(R"(\([0-9A-F]{8}\)\{)" + module + R"(\} \[[0-9A-F]{8,}\] )" + unit +
                                                      R"(\.[^"]*)" + procedure + R"( \(Line [0-9]+, ")" + unit +
-                                                     R"(\.cpp"( \+ [0-9]+)?\) [+-] \$[0-9A-F]+)"));
+                                                     R"(\.cpp"( \+ -?[0-9]+)?\) [+-] \$[0-9A-F]+)"));
 }
 
 __attribute__((noinline)) void ThrowFromReportTest() { throw std::runtime_error("report test"); }
