@@ -10,6 +10,7 @@ namespace qv {
 namespace {
 
 bool IsPressKey(unsigned key) { return key == kKeySpace || key == kKeyEnter; }
+bool IsActionKey(unsigned key) { return IsPressKey(key) || key == kKeyEscape; }
 
 }  // namespace
 
@@ -64,12 +65,14 @@ void ChooserActions::bSelectAppClick() {
 void ChooserActions::bCancelClick() { view_.Close(); }
 
 void ChooserActions::FormKeyDown(unsigned key) {
+  if (IsActionKey(key)) keysDown_.insert(key);
   if (!IsPressKey(key)) return;
   const ChooserControl focused = view_.FocusedControl();
   if (focused == ChooserControl::pPlay || focused == ChooserControl::pDownload) lPlayMouseDown(focused);
 }
 
 void ChooserActions::FormKeyUp(unsigned key) {
+  if (keysDown_.erase(key) == 0) return;
   if (key == kKeyEscape) {
     view_.Close();
     return;

@@ -5,6 +5,7 @@
 // the ChooserActions method of the same name.
 #pragma once
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -79,7 +80,10 @@ class ChooserActions {
   void bSelectAppClick();
   void bCancelClick();
   // Key preview: Space and Enter press the focused panel on key down and run its action on
-  // key up; Escape closes on key up. Other keys and other controls are left alone.
+  // key up; Escape closes on key up. Other keys and other controls are left alone. A key up
+  // acts only after its key down reached this window: the release of a key that another
+  // window took (Enter or Escape closing a dialog, the Enter that opened this program) is
+  // no choice made here.
   void FormKeyDown(unsigned key);
   void FormKeyUp(unsigned key);
   // The links: a web search for the site text, and the translation page.
@@ -90,6 +94,7 @@ class ChooserActions {
   void Launch(const std::string& programPath);
 
   ChooserView& view_;
+  std::set<unsigned> keysDown_;  // Space, Enter or Escape whose key down was seen
 };
 
 // The text of the launch error dialog: the translated "Can not execute file", one blank, the path.

@@ -375,6 +375,37 @@ TEST_F(ChooserActionsTest, KeysActOnlyOnAFocusedPanel) {
   }
 }
 
+// The release of a key whose press went elsewhere: Enter or Escape that closed a dialog
+// (the error box, the open-file dialog), or the Enter that started the program.
+TEST_F(ChooserActionsTest, KeyUpWithoutItsKeyDownDoesNothing) {
+  shell_.files = {kPlayer};
+  for (const ChooserControl focused : {ChooserControl::pPlay, ChooserControl::pDownload}) {
+    view_.focused = focused;
+    ChooserActions actions(view_);
+    for (const unsigned key : {kKeyEnter, kKeySpace, kKeyEscape}) actions.FormKeyUp(key);
+    actions.FormKeyDown(kKeyEnter);
+    actions.FormKeyUp(kKeySpace);  // another key's release
+    actions.FormKeyDown(kKeyEscape);
+    actions.FormKeyUp(kKeySpace);
+  }
+  EXPECT_TRUE(shell_.launches.empty());
+  EXPECT_TRUE(view_.dialogPresets.empty());
+  EXPECT_EQ(view_.closes, 0);
+  EXPECT_FALSE(Stored());
+}
+
+TEST_F(ChooserActionsTest, EachKeyDownAllowsOneAction) {
+  // A failing Play keeps the window open, so a second release must not play again.
+  actions_.FormKeyDown(kKeyEnter);
+  actions_.FormKeyUp(kKeyEnter);
+  actions_.FormKeyUp(kKeyEnter);
+  EXPECT_EQ(shell_.launches.size(), 1u);
+  EXPECT_EQ(view_.errors.size(), 1u);
+  actions_.FormKeyDown(kKeySpace);
+  actions_.FormKeyUp(kKeySpace);
+  EXPECT_EQ(shell_.launches.size(), 2u);
+}
+
 TEST_F(ChooserActionsTest, CancelClosesWithoutStoringOrLaunching) {
   view_.remember = true;
   actions_.bCancelClick();
