@@ -1,16 +1,159 @@
 #include "platform/Translate.h"
 
+#include <optional>
+#include <vector>
+
+#include "platform/AnsiText.h"
+#include "platform/MoCatalog.h"
+#include "platform/RtlText.h"
+
 namespace qv {
 namespace {
-std::string& CurrentDomain() {
-  static std::string domain;
-  return domain;
+
+struct TranslationState {
+  std::string domain;
+  std::optional<std::string> language;  // none: not yet chosen
+  std::string root;                     // empty: DefaultCatalogueRoot
+  MoCatalog catalogue;
+  bool utf8 = false;  // the catalogue's texts are UTF-8 and go to the ANSI code page
+};
+
+TranslationState& State() {
+  static TranslationState state;
+  return state;
 }
+
+const std::string& CurrentLanguage() {
+  TranslationState& state = State();
+  if (!state.language) state.language = UserLanguage();
+  return *state.language;
+}
+
+// "de_DE" is looked for as "de_DE", then as "de".
+std::vector<std::string> CatalogueLanguages(const std::string& language) {
+  std::vector<std::string> languages{language};
+  const size_t underscore = language.find('_');
+  if (underscore != std::string::npos && underscore > 0) languages.push_back(language.substr(0, underscore));
+  return languages;
+}
+
+bool IsUtf8(const MoCatalog& catalogue) {
+  const std::string contentType = AsciiLower(catalogue.HeaderField("Content-Type"));
+  const size_t charset = contentType.find("charset=");
+  if (charset == std::string::npos) return false;
+  const std::string name = Trim(contentType.substr(charset + 8));
+  return name == "utf-8" || name == "utf8";
+}
+
+// A file that is missing or malformed counts as no catalogue: the texts stay untranslated.
+void LoadCatalogue() {
+  TranslationState& state = State();
+  state.catalogue = MoCatalog();
+  state.utf8 = false;
+  if (state.domain.empty()) return;
+  const std::string root = state.root.empty() ? DefaultCatalogueRoot() : state.root;
+  for (const std::string& language : CatalogueLanguages(CurrentLanguage())) {
+    try {
+      state.catalogue = MoCatalog::FromFile(CatalogueFile(root, language, state.domain));
+      state.utf8 = IsUtf8(state.catalogue);
+      return;
+    } catch (const ECatalogueError&) {
+    }
+  }
+}
+
+// Number of continuation bytes after a lead byte; -1 for a byte that can't lead.
+int ContinuationCount(unsigned char lead) {
+  if (lead < 0x80) return 0;
+  if ((lead & 0xE0) == 0xC0) return 1;
+  if ((lead & 0xF0) == 0xE0) return 2;
+  if ((lead & 0xF8) == 0xF0) return 3;
+  return -1;
+}
+
+// The code point of the sequence at text[i], or none when it is malformed, overlong or
+// a surrogate.
+std::optional<char32_t> DecodeSequence(std::string_view text, size_t i, int extra) {
+  if (extra < 0 || i + extra >= text.size()) return std::nullopt;
+  static constexpr unsigned char kLeadBits[] = {0x7F, 0x1F, 0x0F, 0x07};
+  static constexpr char32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
+  char32_t code = static_cast<unsigned char>(text[i]) & kLeadBits[extra];
+  for (int k = 1; k <= extra; ++k) {
+    const auto next = static_cast<unsigned char>(text[i + k]);
+    if ((next & 0xC0) != 0x80) return std::nullopt;
+    code = (code << 6) | (next & 0x3F);
+  }
+  if (code < kSmallest[extra] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return std::nullopt;
+  return code;
+}
+
+// Malformed sequences become U+FFFD, which the code page shows as its default character.
+std::u16string DecodeUtf8(std::string_view text) {
+  std::u16string out;
+  size_t i = 0;
+  while (i < text.size()) {
+    const int extra = ContinuationCount(static_cast<unsigned char>(text[i]));
+    const std::optional<char32_t> code = DecodeSequence(text, i, extra);
+    if (!code) {
+      out.push_back(u'\uFFFD');
+      ++i;
+    } else if (*code >= 0x10000) {
+      out.push_back(static_cast<char16_t>(0xD800 + ((*code - 0x10000) >> 10)));
+      out.push_back(static_cast<char16_t>(0xDC00 + ((*code - 0x10000) & 0x3FF)));
+      i += extra + 1;
+    } else {
+      out.push_back(static_cast<char16_t>(*code));
+      i += extra + 1;
+    }
+  }
+  return out;
+}
+
+// Drops ".codeset" and "@modifier"; "C" and "POSIX" are English.
+std::string NormalizeLanguage(std::string_view value) {
+  std::string_view code = value.substr(0, value.find_first_of(".@"));
+  if (code == "C" || code == "POSIX") return "en";
+  return std::string(code);
+}
+
 }  // namespace
 
-void TextDomain(std::string_view domain) { CurrentDomain() = std::string(domain); }
-std::string Tr(std::string_view message) { return std::string(message); }
-std::string GetTranslationProperty(std::string_view) { return {}; }
-std::string GetCurrentLanguage() { return "en"; }
+void TextDomain(std::string_view domain) {
+  State().domain = std::string(domain);
+  LoadCatalogue();
+}
+
+std::string Tr(std::string_view message) {
+  if (message.empty()) return {};
+  const TranslationState& state = State();
+  const std::optional<std::string_view> translation = state.catalogue.Find(message);
+  if (!translation) return std::string(message);
+  return state.utf8 ? WideToAnsi(DecodeUtf8(*translation)) : std::string(*translation);
+}
+
+std::string GetTranslationProperty(std::string_view field) { return State().catalogue.HeaderField(field); }
+
+std::string GetCurrentLanguage() { return CurrentLanguage(); }
+
+void UseLanguage(std::string_view language) {
+  State().language = language.empty() ? UserLanguage() : std::string(language);
+  LoadCatalogue();
+}
+
+void SetCatalogueRoot(std::string_view folder) {
+  State().root = std::string(folder);
+  LoadCatalogue();
+}
+
+std::string ChooseLanguage(std::string_view languageVariable, std::string_view langVariable,
+                           std::string_view systemLanguage) {
+  // LANGUAGE is a priority list such as "de_AT:de"; its first entry counts.
+  std::string_view list = languageVariable;
+  while (!list.empty() && list.front() == ':') list.remove_prefix(1);
+  std::string language = NormalizeLanguage(list.substr(0, list.find(':')));
+  if (language.empty()) language = NormalizeLanguage(langVariable);
+  if (language.empty()) language = NormalizeLanguage(systemLanguage);
+  return language.empty() ? "en" : language;
+}
 
 }  // namespace qv

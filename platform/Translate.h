@@ -1,5 +1,7 @@
 // The translation unit: GNU gettext catalogues of one text domain. Catalogues live in
-// locale\<language>\LC_MESSAGES\<domain>.mo beside the executable.
+// locale\<language>\LC_MESSAGES\<domain>.mo beside the executable; for a language code such
+// as "de_DE" the folder "de_DE" is tried first, then "de". Translations come back in the
+// system's ANSI code page. Set up on the user-interface thread before other threads translate.
 #pragma once
 #include <string>
 #include <string_view>
@@ -10,11 +12,36 @@ namespace qv {
 // language, if there is one.
 void TextDomain(std::string_view domain);
 // The translation of one message in the current domain; the message itself without one.
+// The empty message stays empty.
 std::string Tr(std::string_view message);
+// Marks a text for the catalogue without translating it here (it is translated later, for
+// instance by TranslateWindow); gives the text back unchanged.
+constexpr const char* TrMark(const char* message) { return message; }
 // A header field of the current catalogue (such as "POT-Creation-Date"); empty text when no
 // catalogue is in use or the field is missing.
 std::string GetTranslationProperty(std::string_view field);
 // The current language code, such as "de_DE" or "en".
 std::string GetCurrentLanguage();
+
+// Makes `language` the current language code and reloads the catalogue; empty text goes back
+// to the user's language (UserLanguage).
+void UseLanguage(std::string_view language);
+// Makes `folder` the folder that holds the <language>\LC_MESSAGES folders and reloads the
+// catalogue; empty text goes back to DefaultCatalogueRoot.
+void SetCatalogueRoot(std::string_view folder);
+
+// The user's language code: the first entry of the environment variable LANGUAGE, else LANG,
+// else the user's interface language of the system; "en" when none is known.
+std::string UserLanguage();
+// The language code that the environment values and the system's language give, as
+// UserLanguage describes: the codeset (".UTF-8") and modifier ("@euro") are dropped, and
+// "C" and "POSIX" mean "en".
+std::string ChooseLanguage(std::string_view languageVariable, std::string_view langVariable,
+                           std::string_view systemLanguage);
+
+// The folder "locale" beside the executable.
+std::string DefaultCatalogueRoot();
+// The catalogue file of `domain` for `language` under `root`.
+std::string CatalogueFile(std::string_view root, std::string_view language, std::string_view domain);
 
 }  // namespace qv

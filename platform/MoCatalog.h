@@ -1,0 +1,41 @@
+// A GNU gettext message catalogue (.mo file), read by the program itself.
+#pragma once
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/Exception.h"
+
+namespace qv {
+
+// A file that is no well-formed message catalogue.
+QV_DECLARE_EXCEPTION(ECatalogueError, Exception);
+
+class MoCatalog {
+ public:
+  // An empty catalogue: it translates nothing and has no header.
+  MoCatalog() = default;
+
+  // Reads a catalogue from the bytes of a .mo file, in either byte order. Raises
+  // ECatalogueError for anything malformed, and never reads outside `bytes`.
+  static MoCatalog FromBytes(std::string_view bytes);
+  // Reads the .mo file at `path`; ECatalogueError when it can't be read or is malformed.
+  static MoCatalog FromFile(const std::string& path);
+
+  // The translation of `message` (the first form for a plural entry); none for an unknown
+  // message, an empty translation or the empty message.
+  std::optional<std::string_view> Find(std::string_view message) const;
+  // A field of the catalogue's header ("POT-Creation-Date", "Content-Type", ...), its
+  // name compared without regard to ASCII case; empty when missing.
+  std::string HeaderField(std::string_view field) const;
+  // Number of translated messages, the header not counted.
+  size_t Size() const { return translations_.size(); }
+  bool Empty() const { return translations_.empty() && header_.empty(); }
+
+ private:
+  std::map<std::string, std::string, std::less<>> translations_;
+  std::string header_;
+};
+
+}  // namespace qv

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include "platform/Translate.h"
+#include "platform/tests/TranslateTestSupport.h"
+
+namespace qv {
+namespace {
+
+TEST(ChooseLanguage, EnvironmentBeforeSystemAndCodesetDropped) {
+  struct Case {
+    const char* language;
+    const char* lang;
+    const char* system;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"", "", "de_DE", "de_DE"},
+      {"", "de_AT.UTF-8", "fr_FR", "de_AT"},
+      {"pt_BR:pt", "de_DE.UTF-8", "fr_FR", "pt_BR"},
+      {":sv", "de_DE", "", "sv"},
+      {"", "sr_RS@latin", "", "sr_RS"},
+      {"", "de_DE.ISO-8859-15@euro", "", "de_DE"},
+      {"", "C.UTF-8", "de_DE", "en"},
+      {"", "C", "de_DE", "en"},
+      {"POSIX", "de_DE", "de_DE", "en"},
+      {"", "", "", "en"},
+      {"", ".UTF-8", "it_IT", "it_IT"},
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(ChooseLanguage(c.language, c.lang, c.system), c.expected)
+        << c.language << " | " << c.lang << " | " << c.system;
+}
+
+TEST(Translate, GermanCatalogueOfTheBuild) {
+  test::TranslationUnitReset reset;
+  UseLanguage("de_DE");  // no de_DE folder: the catalogue of "de" serves
+  TextDomain("quorvane");
+  EXPECT_EQ(GetCurrentLanguage(), "de_DE");
+  EXPECT_NE(GetTranslationProperty("POT-Creation-Date"), "");
+  EXPECT_EQ(Tr("Cancel"), "Abbrechen");
+  EXPECT_EQ(Tr("Play && Download"), "Abspielen && Laden");
+  // UTF-8 of the catalogue comes out in the ANSI code page (Windows-1252 here).
+  EXPECT_EQ(Tr("Translate to "), "\xDC" "bersetzen in ");
+  EXPECT_EQ(Tr("%s - application error"), "%s - Anwendungsfehler");
+  EXPECT_EQ(Tr("No such text in the catalogue"), "No such text in the catalogue");
+  EXPECT_EQ(Tr(""), "");  // not the catalogue's header
+}
+
+TEST(Translate, NoCatalogueKeepsEveryText) {
+  test::TranslationUnitReset reset;
+  const test::ScratchCatalogueRoot empty("empty");
+  struct Case {
+    const char* language;
+    const char* domain;
+    std::string root;
+  };
+  const Case cases[] = {
+      {"en", "quorvane", ""},
+      {"fr_FR", "quorvane", ""},
+      {"de_DE", "another-domain", ""},
+      {"de_DE", "", ""},
+      {"de_DE", "quorvane", empty.Path()},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.domain + " " + c.root);
+    SetCatalogueRoot(c.root);
+    UseLanguage(c.language);
+    TextDomain(c.domain);
+    EXPECT_EQ(GetCurrentLanguage(), c.language);
+    EXPECT_EQ(GetTranslationProperty("POT-Creation-Date"), "");
+    EXPECT_EQ(Tr("Cancel"), "Cancel");
+    EXPECT_EQ(Tr("Play && Download"), "Play && Download");
+  }
+}
+
+TEST(Translate, MalformedCatalogueCountsAsNone) {
+  test::TranslationUnitReset reset;
+  const std::string german = test::GermanCatalogueBytes();
+  ASSERT_GT(german.size(), 100u);
+  const test::ScratchCatalogueRoot root("broken");
+  root.Write("xx_YY", german.substr(0, german.size() - 1));
+  root.Write("xx", german);
+  SetCatalogueRoot(root.Path());
+  UseLanguage("xx_YY");
+  TextDomain("quorvane");
+  EXPECT_EQ(Tr("Cancel"), "Abbrechen");  // the country's file is broken, the language's serves
+
+  root.Remove("xx");
+  TextDomain("quorvane");
+  EXPECT_EQ(Tr("Cancel"), "Cancel");
+  EXPECT_EQ(GetTranslationProperty("POT-Creation-Date"), "");
+}
+
+TEST(Translate, SwitchingLanguageReloads) {
+  test::TranslationUnitReset reset;
+  TextDomain("quorvane");
+  UseLanguage("de");
+  EXPECT_EQ(Tr("Remember my choice"), "Meine Auswahl merken");
+  UseLanguage("en_GB");
+  EXPECT_EQ(Tr("Remember my choice"), "Remember my choice");
+  EXPECT_EQ(GetTranslationProperty("POT-Creation-Date"), "");
+}
+
+}  // namespace
+}  // namespace qv

@@ -1,0 +1,19 @@
+# Compiles one .po file into a .mo file with msgfmt, keeping the POT-Creation-Date field.
+#   cmake -DMSGFMT=... -DPO=in.po -DMO=out.mo [-DENDIANNESS=big|little] -P CompileCatalogue.cmake
+# msgfmt (since gettext 0.19.8) leaves POT-Creation-Date out of .mo files, yet the program
+# reads it to tell whether a catalogue is in use. So msgfmt gets a copy whose header spells
+# the field "Pot-Creation-Date", which it keeps; the program's reader compares header field
+# names without regard to case and finds it.
+file(READ "${PO}" text)
+string(REGEX REPLACE "(^|\n)\"POT-Creation-Date:" "\\1\"Pot-Creation-Date:" text "${text}")
+set(copy "${MO}.source.po")
+file(WRITE "${copy}" "${text}")
+set(options --check)
+if(ENDIANNESS)
+  list(APPEND options --endianness=${ENDIANNESS})
+endif()
+execute_process(COMMAND "${MSGFMT}" ${options} -o "${MO}" "${copy}" RESULT_VARIABLE result)
+file(REMOVE "${copy}")
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "msgfmt failed on ${PO}")
+endif()
