@@ -1,0 +1,98 @@
+// Times programs from process start to their window being shown and painted: starts each
+// command line in turn, waits for a visible top-level window of the given class in that
+// process and for the process to go idle (its first paint done), then closes the window.
+// Usage: window_start_timer RUNS CLASS1 COMMAND1 CLASS2 COMMAND2
+// Prints one line per program with the median and the fastest time in milliseconds, then
+// the ratio of the medians (second to first).
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct Search {
+  DWORD processId;
+  const char* className;
+  HWND found = nullptr;
+};
+
+BOOL CALLBACK Match(HWND window, LPARAM parameter) {
+  auto& search = *reinterpret_cast<Search*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  char name[256] = {};
+  GetClassNameA(window, name, sizeof name);
+  if (owner == search.processId && IsWindowVisible(window) && std::string(name) == search.className) {
+    search.found = window;
+    return FALSE;
+  }
+  return TRUE;
+}
+
+double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
+  LARGE_INTEGER frequency;
+  QueryPerformanceFrequency(&frequency);
+  return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
+}
+
+// One start; a negative time when the window never came.
+double TimeOnce(const char* className, const std::string& commandLine) {
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION process{};
+  std::string line = commandLine;
+  LARGE_INTEGER start, shown;
+  QueryPerformanceCounter(&start);
+  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
+    return -1;
+  Search search{process.dwProcessId, className};
+  for (int i = 0; i < 20000 && search.found == nullptr; ++i) {
+    EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) Sleep(1);
+  }
+  WaitForInputIdle(process.hProcess, 5000);
+  QueryPerformanceCounter(&shown);
+  if (search.found != nullptr) PostMessageA(search.found, WM_CLOSE, 0, 0);
+  if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  CloseHandle(process.hThread);
+  CloseHandle(process.hProcess);
+  return search.found != nullptr ? Milliseconds(start, shown) : -1;
+}
+
+double Median(std::vector<double> times) {
+  std::sort(times.begin(), times.end());
+  return times[times.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 6) {
+    std::fprintf(stderr, "usage: window_start_timer RUNS CLASS1 COMMAND1 CLASS2 COMMAND2\n");
+    return 2;
+  }
+  const int runs = std::max(1, std::atoi(argv[1]));
+  const char* classes[2] = {argv[2], argv[4]};
+  const std::string commands[2] = {argv[3], argv[5]};
+  std::vector<double> times[2];
+  for (int k = 0; k < 2; ++k) TimeOnce(classes[k], commands[k]);  // warm-up, not counted
+  for (int run = 0; run < runs; ++run) {
+    for (int k = 0; k < 2; ++k) {  // alternate, so that both see the same conditions
+      const double ms = TimeOnce(classes[k], commands[k]);
+      if (ms < 0) {
+        std::fprintf(stderr, "no window of class %s from: %s\n", classes[k], commands[k].c_str());
+        return 1;
+      }
+      times[k].push_back(ms);
+    }
+  }
+  for (int k = 0; k < 2; ++k)
+    std::printf("%-20s median %7.1f ms  fastest %7.1f ms  (%d runs)\n", classes[k], Median(times[k]),
+                *std::min_element(times[k].begin(), times[k].end()), runs);
+  std::printf("ratio %.2f\n", Median(times[1]) / Median(times[0]));
+  return 0;
+}

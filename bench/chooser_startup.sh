@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Time from process start to the chooser window shown and painted (quorvane.exe with a
+# torrent path and no remembered program) against a minimal Win32 program that shows an
+# empty window, side by side in one run under one warm wineserver on a headless X display.
+# Usage: bench/chooser_startup.sh [RUNS]
+#   QV_BUILD_DIR=...      the Windows build folder (default build/win64)
+#   QV_SKIP_BUILD=1       use the programs as they are
+#   QV_SCREENSHOT=x.png   also save a screenshot of the chooser on the same display
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+runs=${1:-20}
+build=${QV_BUILD_DIR:-$root/build/win64}
+
+if [ -z "${DISPLAY:-}" ]; then  # run again inside a headless X server
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
+fi
+[ -n "${QV_SKIP_BUILD:-}" ] || cmake --build "$build" --target quorvane ref_empty_window window_start_timer -j 2 >/dev/null
+. "$root/scripts/wine-env.sh"
+export WINEPREFIX="$root/build/bench-prefix"
+mkdir -p "$WINEPREFIX"
+wineserver -p </dev/null >/dev/null 2>&1
+wineboot -i </dev/null >/dev/null 2>&1 || true
+trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
+
+# No remembered program and no download client: the run goes to the chooser.
+"$WINE64" reg delete 'HKCU\Software\Velmarc\Quorvane' /f >/dev/null 2>&1 || true
+torrent='C:\Downloads\The.Quiet.Harbor.2009.DVDRip.XviD-QRTZ.torrent'
+quorvane=$(winepath -w "$build/quorvane.exe" 2>/dev/null)
+reference=$(winepath -w "$build/ref_empty_window.exe" 2>/dev/null)
+
+"$WINE64" "$build/window_start_timer.exe" "$runs" \
+  QvRefEmptyWindow "\"$reference\"" \
+  TfMain "\"$quorvane\" \"$torrent\"" | tr -d '\r'
+echo "goal: ratio <= 1.50 (second program to the first)"
+
+if [ -n "${QV_SCREENSHOT:-}" ]; then
+  "$WINE64" "$build/quorvane.exe" "$torrent" </dev/null >/dev/null 2>&1 &
+  sleep 3
+  import -window root "$QV_SCREENSHOT"
+  "$WINE64" taskkill /im quorvane.exe >/dev/null 2>&1 || true
+  wait || true
+  echo "screenshot: $QV_SCREENSHOT"
+fi
