@@ -46,7 +46,51 @@ int ScreenDpi() {
   return dpi;
 }
 
+struct ShowingSearch {
+  DWORD processId;
+  const std::string* text;
+  HWND found = nullptr;
+};
+
+bool Shows(HWND window, const std::string& text) {
+  char buffer[8192] = {};
+  GetWindowTextA(window, buffer, sizeof buffer);
+  return std::string(buffer).find(text) != std::string::npos;
+}
+
+BOOL CALLBACK MatchShowingChild(HWND child, LPARAM parameter) {
+  auto& search = *reinterpret_cast<ShowingSearch*>(parameter);
+  if (!Shows(child, *search.text)) return TRUE;
+  search.found = child;
+  return FALSE;
+}
+
+BOOL CALLBACK MatchShowing(HWND window, LPARAM parameter) {
+  auto& search = *reinterpret_cast<ShowingSearch*>(parameter);
+  DWORD owner = 0;
+  GetWindowThreadProcessId(window, &owner);
+  if (owner != search.processId || !IsWindowVisible(window) || ClassOf(window) == kChooserClass) return TRUE;
+  if (Shows(window, *search.text)) {
+    search.found = window;
+    return FALSE;
+  }
+  EnumChildWindows(window, MatchShowingChild, parameter);
+  if (search.found == nullptr) return TRUE;
+  search.found = window;
+  return FALSE;
+}
+
 }  // namespace
+
+HWND WaitForWindowShowing(DWORD processId, const std::string& text, DWORD timeoutMs) {
+  const DWORD start = GetTickCount();
+  ShowingSearch search{processId, &text};
+  while (search.found == nullptr && GetTickCount() - start < timeoutMs) {
+    EnumWindows(MatchShowing, reinterpret_cast<LPARAM>(&search));
+    if (search.found == nullptr) Sleep(50);
+  }
+  return search.found;
+}
 
 ChooserRun::ChooserRun(const std::string& argument, const std::string& exePath)
     : process_("\"" + exePath + "\" \"" + argument + "\"") {}

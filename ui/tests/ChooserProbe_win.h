@@ -33,6 +33,10 @@ class ChooserRun {
   HWND window_ = nullptr;
 };
 
+// Waits for a visible top-level window of the process, other than the chooser, that shows
+// `text` in itself or one of its controls: the report of an error, whichever dialog shows it.
+HWND WaitForWindowShowing(DWORD processId, const std::string& text, DWORD timeoutMs = 15000);
+
 // A control of the window by its identifier, at any depth.
 HWND ChooserControl(HWND window, ChooserId id);
 // The text of a window of another process.

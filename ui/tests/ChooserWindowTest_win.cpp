@@ -6,7 +6,6 @@
 #include "assoc/TorrentAssoc.h"
 #include "link/TorrentParser.h"
 #include "platform/Registry.h"
-#include "tests/support/DialogProbe_win.h"
 #include "ui/tests/ChooserProbe_win.h"
 
 namespace qv::test {
@@ -235,10 +234,10 @@ TEST_F(ChooserWindow, FailingStartUpStepIsReportedAndTheWindowOpensWithTheTextsS
   RegSetValueExA(key, "DefaultAssociation", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
   RegCloseKey(key);
   ChooserRun run(kTorrent);
-  const auto box = WaitForMessageBox(run.ProcessId(), "Quorvane");
-  ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text, "Invalid data type for 'DefaultAssociation'.");
-  PressOk(box->window);
+  // Shown by the application's exception handling, before the window opens.
+  const HWND report = WaitForWindowShowing(run.ProcessId(), "Invalid data type for 'DefaultAssociation'");
+  ASSERT_NE(report, nullptr);
+  PostMessageA(report, WM_CLOSE, 0, 0);
   const HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);
   // The download client step failed: the name was never parsed.
