@@ -22,7 +22,13 @@ std::string TLabel::Caption() const {
 void TLabel::SetCaption(const std::string& caption) {
   SetWindowTextA(Handle(), caption.c_str());
   host_->LabelChanged(*this);
-  InvalidateRect(Handle(), nullptr, FALSE);
+  InvalidateInHost();
+}
+
+// Labels that overlap this one show its caption too: the whole area repaints.
+void TLabel::InvalidateInHost() {
+  const RECT area = BoundsInHost();
+  RedrawWindow(GetParent(Handle()), &area, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 bool TLabel::Visible() const { return (GetWindowLongA(Handle(), GWL_STYLE) & WS_VISIBLE) != 0; }
@@ -30,13 +36,14 @@ bool TLabel::Visible() const { return (GetWindowLongA(Handle(), GWL_STYLE) & WS_
 void TLabel::SetVisible(bool visible) {
   ShowWindow(Handle(), visible ? SW_SHOWNA : SW_HIDE);
   host_->LabelChanged(*this);
+  InvalidateInHost();
 }
 
 void TLabel::SetFont(HFONT font, int charHeight, bool symbolFont) {
   font_ = font;
   charHeight_ = charHeight;
   symbolFont_ = symbolFont;
-  if (Handle() != nullptr) InvalidateRect(Handle(), nullptr, FALSE);
+  if (Handle() != nullptr) InvalidateInHost();
 }
 
 UINT TLabel::TextFlags() const {

@@ -73,6 +73,7 @@ class TLabel : public TWindowBase {
   UINT TextFlags() const;
   void Paint();
   void TrackLeave();
+  void InvalidateInHost();
 
   const char* name_;
   LabelStyle style_;

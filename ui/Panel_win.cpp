@@ -12,17 +12,18 @@ void TPanel::Create(HWND parent, const RECT& bounds, int id) {
   SetControlName(Handle(), name_);
 }
 
+// The labels show the panel's picture too, outline and border included: they repaint with it.
 void TPanel::SetOutlineDotted(bool dotted) {
   outlineDotted_ = dotted;
-  InvalidateRect(Handle(), nullptr, FALSE);
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
 void TPanel::SetPressed(bool pressed) {
   pressed_ = pressed;
-  InvalidateRect(Handle(), nullptr, FALSE);
+  RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
 }
 
-void TPanel::Repaint() { RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW); }
+void TPanel::Repaint() { RedrawWindow(Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN); }
 
 void TPanel::PaintContent(HDC dc, const RECT& area) {
   FillRect(dc, &area, windowBrush_.Get());

@@ -1,5 +1,7 @@
 #include "ui/tests/ChooserProbe_win.h"
 
+#include <algorithm>
+
 namespace qv::test {
 namespace {
 
@@ -52,11 +54,7 @@ struct ShowingSearch {
   HWND found = nullptr;
 };
 
-bool Shows(HWND window, const std::string& text) {
-  char buffer[8192] = {};
-  GetWindowTextA(window, buffer, sizeof buffer);
-  return std::string(buffer).find(text) != std::string::npos;
-}
+bool Shows(HWND window, const std::string& text) { return TextOf(window).find(text) != std::string::npos; }
 
 BOOL CALLBACK MatchShowingChild(HWND child, LPARAM parameter) {
   auto& search = *reinterpret_cast<ShowingSearch*>(parameter);
@@ -123,11 +121,14 @@ HWND ChooserControl(HWND window, ChooserId id) {
 }
 
 std::string TextOf(HWND window) {
-  char text[4096] = {};
+  DWORD_PTR length = 0;
+  SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+  std::string text(length + 1, '\0');
   DWORD_PTR copied = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG, 5000,
+  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
                       &copied);
-  return std::string(text, copied);
+  text.resize(std::min<size_t>(copied, length));
+  return text;
 }
 
 Bounds BoundsInClient(HWND window, HWND control) {

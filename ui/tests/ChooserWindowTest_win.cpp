@@ -264,5 +264,41 @@ TEST_F(ChooserWindow, BackgroundRunsFromWhiteAtTheTopToLightBlueAtTheBottom) {
   ReleaseDC(nullptr, screen);
 }
 
+// The dotted outline along a panel's inner edge: pixels of the frame colour on its left edge,
+// which the icon label covers, and on its right edge.
+int OutlinePixels(HWND window, HWND panel) {
+  const Bounds bounds = BoundsInClient(window, panel);
+  const HDC screen = GetDC(nullptr);
+  int dots = 0;
+  for (const int x : {bounds.left + 1, bounds.Right() - 2}) {
+    for (int y = bounds.top + 2; y < bounds.Bottom() - 2; ++y) {
+      POINT at{x, y};
+      ClientToScreen(window, &at);
+      if (GetPixel(screen, at.x, at.y) == GetSysColor(COLOR_WINDOWFRAME)) ++dots;
+    }
+  }
+  ReleaseDC(nullptr, screen);
+  return dots;
+}
+
+TEST_F(ChooserWindow, FocusOutlineFollowsTheFocusAcrossThePanels) {
+  ChooserRun run(kTorrent);
+  const HWND window = run.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  const HWND play = Control(window, ChooserId::pPlay), download = Control(window, ChooserId::pDownload);
+  Sleep(300);
+  EXPECT_GT(OutlinePixels(window, play), 10);
+  EXPECT_EQ(OutlinePixels(window, download), 0);
+  // Tab, through the window's own key handling; then bSelectApp, inside the Download panel.
+  for (const HWND expected : {download, Control(window, ChooserId::bSelectApp)}) {
+    PostMessageA(window, WM_KEYDOWN, VK_TAB, 0);
+    PostMessageA(window, WM_KEYUP, VK_TAB, 0xC0000001);
+    Sleep(300);
+    EXPECT_EQ(FocusedWindow(window), expected);
+    EXPECT_EQ(OutlinePixels(window, play), 0);
+    EXPECT_GT(OutlinePixels(window, download), 10);
+  }
+}
+
 }  // namespace
 }  // namespace qv::test
