@@ -16,6 +16,9 @@
 #include "platform/Window_win.h"
 
 namespace qv {
+
+ReportDialogFactory ReportDialogClass = [](HWND owner) { return std::make_unique<TExceptionDialogMail>(owner); };
+
 namespace {
 
 bool installed = false;
@@ -116,7 +119,7 @@ void ExceptionThreadHandler(const TrackedThreadException& thread) { Route(thread
 bool ReportInProgress() { return reportInProgress; }
 
 void ShowException(std::exception_ptr exception, const TrackedThreadException* thread) {
-  if (!reportDialog) reportDialog = std::make_unique<TExceptionDialogMail>(TApplication::Instance().MainWindow());
+  if (!reportDialog) reportDialog = ReportDialogClass(TApplication::Instance().MainWindow());
   struct Free {
     ~Free() { reportDialog.reset(); }
   } free;

@@ -14,9 +14,17 @@
 
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <string>
 
+#include "crash/ExceptionDialogMail_win.h"
+
 namespace qv {
+
+// The class from which the report dialog is created: TExceptionDialogMail. The program never
+// changes it; tests may put a subclass in its place.
+using ReportDialogFactory = std::unique_ptr<TExceptionDialogMail> (*)(HWND owner);
+extern ReportDialogFactory ReportDialogClass;
 
 // A worker thread that ended its work with an unhandled exception.
 struct TrackedThreadException {

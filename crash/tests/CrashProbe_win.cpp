@@ -1,7 +1,8 @@
 // A small program with the crash handler installed that raises on command inside a window
 // procedure, for the report dialog's tests.
 //   crash_probe <command>   raises at once: exception, multiline, abort, av, divzero, std,
-//                           int, thread, install-twice
+//                           int, thread, install-twice, report-fails (the dialog's report
+//                           building fails after the body was written)
 // While running, WM_APP + 2 posted to the main window raises a second ERegistryException;
 // WM_APP + 3 uninstalls the handler twice and raises again.
 #include <windows.h>
@@ -18,6 +19,14 @@ namespace {
 constexpr UINT kRaise = WM_APP, kRaiseAgain = WM_APP + 2, kUninstallAndRaise = WM_APP + 3;
 std::string command;
 
+class FailingReportDialog : public qv::TExceptionDialogMail {
+ public:
+  using TExceptionDialogMail::TExceptionDialogMail;
+
+ protected:
+  void AfterCreateDetails() override { throw qv::Exception("Report building failed"); }
+};
+
 __attribute__((noinline)) void WriteThrough(volatile int* target) { *target = 1; }
 volatile int quotient = 0;
 __attribute__((noinline)) void Divide(int divisor) {
@@ -26,7 +35,7 @@ __attribute__((noinline)) void Divide(int divisor) {
 }
 
 void Raise() {
-  if (command == "exception" || command == "install-twice")
+  if (command == "exception" || command == "install-twice" || command == "report-fails")
     throw qv::ERegistryException("Invalid data type for 'DefaultAssociation'");
   if (command == "multiline") throw qv::Exception("first line\nsecond line.");
   if (command == "abort") {
@@ -72,6 +81,10 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   qv::InitializeHandler();
   command = __argc > 1 ? __argv[1] : "";
   if (command == "install-twice") qv::InitializeHandler();
+  if (command == "report-fails")
+    qv::ReportDialogClass = [](HWND owner) -> std::unique_ptr<qv::TExceptionDialogMail> {
+      return std::make_unique<FailingReportDialog>(owner);
+    };
   qv::TApplication::Instance().SetTitle("Quorvane");
 
   WNDCLASSA windowClass{};

@@ -203,6 +203,22 @@ TEST(ExceptionDialog, ThreadRouteNamesTheThreadInsteadOfTheAddress) {
   probe.CloseDialogAndExit(dialog);
 }
 
+TEST(ExceptionDialog, FailureWhileBuildingTheReportKeepsWhatWasWrittenAndShowsAMessageBox) {
+  ProbeRun probe("report-fails");
+  HWND box = WaitForWindow(probe.Id(), "#32770", "Quorvane");
+  ASSERT_NE(box, nullptr);
+  EXPECT_EQ(MessageBoxText(box), "Report building failed.");
+  HWND dialog = probe.Dialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_NE(TextOf(GetDlgItem(dialog, kDetailsMemo)).find("Exception thread ID = "), std::string::npos);
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kOk)));
+  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kDetails)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSend)));
+  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSave)));
+  PostMessageA(box, WM_COMMAND, IDOK, 0);
+  probe.CloseDialogAndExit(dialog);
+}
+
 TEST(ExceptionDialog, AbortShowsNothing) {
   ProbeRun probe("abort");
   EXPECT_EQ(probe.Wait(), DWORD{0});  // any window shown would have kept it waiting
