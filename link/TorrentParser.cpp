@@ -44,8 +44,8 @@ Position FindLast(std::string_view pattern, std::string_view text) {
   return at == std::string_view::npos ? 0 : static_cast<Position>(at) + 1;
 }
 
-// Count bytes from start: a start below 1 counts as 1; a start beyond the end or a negative
-// count gives empty text; the count is cut at the end.
+// Up to count bytes from the 1-based start: a start below 1 counts as 1; a start beyond
+// the end or a negative count gives empty text; the count is cut at the end.
 std::string Piece(std::string_view text, Position start, Position count) {
   start = std::max<Position>(start, 1);
   if (start > Length(text) || count < 0) return {};
