@@ -4,13 +4,13 @@
 #include <commdlg.h>
 
 #include <algorithm>
-#include <stdexcept>
 
 #include "build_config.h"
 #include "crash/ExceptionText.h"
 #include "crash/LogFile_win.h"
 #include "crash/Mail_win.h"
 #include "crash/ReportBody_win.h"
+#include "platform/Exception.h"
 #include "platform/RtlText.h"
 #include "platform/Translate.h"
 #include "platform/Window_win.h"
@@ -66,7 +66,7 @@ void RegisterDialogClass(WNDPROC procedure) {
     windowClass.lpszClassName = kClassName;
     return RegisterClassExA(&windowClass) != 0;
   }();
-  if (!registered) throw std::runtime_error("Cannot register the report dialog's window class");
+  if (!registered) throw Exception("Cannot register the report dialog's window class");
 }
 
 // `pitchAndFamily` guides the font mapper where the face is missing (FIXED_PITCH | FF_MODERN
@@ -163,7 +163,7 @@ TExceptionDialogMail::TExceptionDialogMail(HWND owner)
   HWND window = CreateWindowExA(exStyle, kClassName, "ExceptionDialogMail", style,
                                 (GetSystemMetrics(SM_CXSCREEN) - width) / 2, (GetSystemMetrics(SM_CYSCREEN) - height) / 2,
                                 width, height, owner, nullptr, GetModuleHandleA(nullptr), this);
-  if (window == nullptr) throw std::runtime_error("Cannot create the report dialog");
+  if (window == nullptr) throw Exception("Cannot create the report dialog");
   window_.reset(window);
   CreateControls();
   AddHints();
@@ -177,7 +177,11 @@ TExceptionDialogMail::TExceptionDialogMail(HWND owner)
                                     : (caption.substr(0, at) + TApplication::Instance().Title() + caption.substr(at + 2)).c_str());
 }
 
-TExceptionDialogMail::~TExceptionDialogMail() = default;  // FormDestroy does nothing
+// FormDestroy does nothing. The window forgets the object before it goes, so the messages of
+// its destruction find no half-destroyed dialog.
+TExceptionDialogMail::~TExceptionDialogMail() {
+  if (window_) SetWindowLongPtrA(window_.get(), GWLP_USERDATA, 0);
+}
 
 void TExceptionDialogMail::CreateControls() {
   for (int index : kTabOrder) {
@@ -186,7 +190,7 @@ void TExceptionDialogMail::CreateControls() {
     HWND control = CreateWindowExA(design.exStyle, design.windowClass, design.caption, design.style, b.left, b.top,
                                    b.width, b.height, window_.get(), reinterpret_cast<HMENU>(static_cast<INT_PTR>(design.id)),
                                    GetModuleHandleA(nullptr), nullptr);
-    if (control == nullptr) throw std::runtime_error("Cannot create the report dialog's controls");
+    if (control == nullptr) throw Exception("Cannot create the report dialog's controls");
     SendMessageA(control, WM_SETFONT, reinterpret_cast<WPARAM>(index == DetailsMemo ? detailsFont_.get() : formFont_.get()), FALSE);
     controls_[index] = {control, AnchoredBounds(b, kDesignClientWidth, kDesignClientHeight, design.anchors)};
   }

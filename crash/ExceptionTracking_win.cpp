@@ -53,19 +53,10 @@ bool IsHardwareException(DWORD code) {
   }
 }
 
-bool InOwnImage(uintptr_t address) {
-  const auto* base = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const auto start = reinterpret_cast<uintptr_t>(base);
-  return address >= start && address < start + nt->OptionalHeader.SizeOfImage;
-}
-
 const NT_TIB* ThreadInformationBlock() {
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Warray-bounds"  // the intrinsic reads gs:[0x30]
-  return reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
-#pragma GCC diagnostic pop
+  const NT_TIB* tib = nullptr;
+  asm("mov %%gs:0x30, %0" : "=r"(tib));  // the thread environment block starts with it
+  return tib;
 }
 
 bool OnThreadStack(DWORD64 address) {
@@ -133,7 +124,7 @@ LONG CALLBACK RecordRaise(EXCEPTION_POINTERS* pointers) {
   const DWORD code = pointers->ExceptionRecord->ExceptionCode;
   const auto address = reinterpret_cast<uintptr_t>(pointers->ExceptionRecord->ExceptionAddress);
   const bool isThrow = code == kGccThrow;
-  if (recording || !(isThrow || (IsHardwareException(code) && InOwnImage(address)))) return EXCEPTION_CONTINUE_SEARCH;
+  if (recording || !(isThrow || (IsHardwareException(code) && IsOwnImageAddress(address)))) return EXCEPTION_CONTINUE_SEARCH;
   if (isThrow && keepNextThrow) {
     keepNextThrow = false;
     return EXCEPTION_CONTINUE_SEARCH;
@@ -151,6 +142,14 @@ LONG CALLBACK RecordRaise(EXCEPTION_POINTERS* pointers) {
 }
 
 }  // namespace
+
+bool IsOwnImageAddress(uintptr_t address) {
+  const auto* base = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const auto start = reinterpret_cast<uintptr_t>(base);
+  return address >= start && address < start + nt->OptionalHeader.SizeOfImage;
+}
 
 std::optional<StackList> LastExceptStackList(DWORD threadId) {
   const std::optional<Record> record = Find(threadId);

@@ -21,6 +21,9 @@ std::optional<StackList> LastExceptStackList(DWORD threadId);
 // hardware exception, or the return address of a C++ throw's call into the run-time.
 std::optional<uintptr_t> LastExceptAddress(DWORD threadId);
 
+// Whether an address lies in the program's own image (the executable).
+bool IsOwnImageAddress(uintptr_t address);
+
 // Records from now on (a vectored exception handler sees C++ throws and hardware exceptions
 // alike) / stops recording. Each safe to call twice.
 void StartExceptionTracking();

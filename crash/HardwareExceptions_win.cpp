@@ -101,13 +101,6 @@ thread_local void* guardStack = nullptr;
 thread_local Fault pendingFault;
 PVOID redirectHandler = nullptr;
 
-bool InOwnImage(uintptr_t address) {
-  const auto* base = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + reinterpret_cast<const IMAGE_DOS_HEADER*>(base)->e_lfanew);
-  const auto start = reinterpret_cast<uintptr_t>(base);
-  return address >= start && address < start + nt->OptionalHeader.SizeOfImage;
-}
-
 bool IsRedirected(DWORD code) {
   switch (code) {
     case EXCEPTION_ACCESS_VIOLATION:
@@ -156,21 +149,19 @@ std::string AtAddress(const Fault& fault) {
   }
 }
 
-void ThrowFromGuard() { ThrowPendingFault(); }
-
 LONG CALLBACK RedirectFault(EXCEPTION_POINTERS* pointers) {
   const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
   const auto address = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
-  if (guardStack == nullptr || !IsRedirected(record.ExceptionCode) || !InOwnImage(address) ||
+  if (guardStack == nullptr || !IsRedirected(record.ExceptionCode) || !IsOwnImageAddress(address) ||
       (record.ExceptionFlags & EXCEPTION_NONCONTINUABLE) != 0)
     return EXCEPTION_CONTINUE_SEARCH;
   pendingFault = {record.ExceptionCode, address, record.NumberParameters > 0 ? record.ExceptionInformation[0] : 0,
                   record.NumberParameters > 1 ? record.ExceptionInformation[1] : 0};
-  // As if the trampoline had just called ThrowFromGuard: its return address sits right
+  // As if the trampoline had just called ThrowPendingFault: its return address sits right
   // below the stack pointer the trampoline noted, and the stack is aligned as at a call.
   CONTEXT& context = *pointers->ContextRecord;
   context.Rsp = reinterpret_cast<DWORD64>(guardStack) - 8;
-  context.Rip = reinterpret_cast<DWORD64>(&ThrowFromGuard);
+  context.Rip = reinterpret_cast<DWORD64>(&ThrowPendingFault);
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 

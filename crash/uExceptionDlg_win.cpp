@@ -60,13 +60,6 @@ bool IsIgnoredException(std::exception_ptr exception) {
   }
 }
 
-bool InOwnImage(uintptr_t address) {
-  HMODULE module = nullptr;
-  return GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                            reinterpret_cast<LPCSTR>(address), &module) &&
-         module == GetModuleHandleA(nullptr);
-}
-
 uintptr_t RaiseAddressOfThisThread() { return LastExceptAddress(GetCurrentThreadId()).value_or(0); }
 
 // The application object's event: the program's exceptions go to the handler, other
@@ -149,7 +142,7 @@ void ShowException(std::exception_ptr exception, const TrackedThreadException* t
 
 void HookShowException(std::exception_ptr object, uintptr_t raiseAddress) {
   const Described described = Describe(object);
-  if (described.isStdException && InOwnImage(raiseAddress)) {
+  if (described.isStdException && IsOwnImageAddress(raiseAddress)) {
     ExceptionHandler(nullptr, object);
     return;
   }

@@ -39,12 +39,14 @@ std::string ClassOf(HWND window) {
   return name;
 }
 
+// The window's text, asked of its thread; waits while that thread is busy (building the
+// report can keep it from its messages for seconds).
 std::string TextOf(HWND window) {
   DWORD_PTR length = 0;
-  SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
+  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 20000, &length)) return "<no answer>";
   std::string text(length + 1, '\0');
   DWORD_PTR copied = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
+  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 20000,
                       &copied);
   text.resize(copied);
   return text;
@@ -377,7 +379,7 @@ void SaveThroughDialog(ProbeRun& probe, HWND dialog, const std::string& fileName
   });
   ASSERT_NE(nameField, nullptr);
   EXPECT_EQ(TextOf(nameField), "Zantrope-Exceptions.log");
-  SendMessageTimeoutA(nameField, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fileName.c_str()), SMTO_ABORTIFHUNG, 5000, nullptr);
+  SendMessageTimeoutA(nameField, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fileName.c_str()), SMTO_NORMAL, 20000, nullptr);
   PostMessageA(save, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(save, IDOK)));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(save); }));
 }
