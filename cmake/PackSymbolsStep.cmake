@@ -16,7 +16,8 @@ function(run)
 endfunction()
 
 run(${BINUTILS_PREFIX}nm -C -n ${IMAGE} OUTPUT_FILE ${work}/nm.txt)
-run(${BINUTILS_PREFIX}objdump --dwarf=decodedline ${IMAGE} OUTPUT_FILE ${work}/lines.txt)
+# --wide: file names in full (without it, long ones are cut at the left).
+run(${BINUTILS_PREFIX}objdump --wide --dwarf=decodedline ${IMAGE} OUTPUT_FILE ${work}/lines.txt)
 run(${PACKER} ${IMAGE} ${work}/nm.txt ${work}/lines.txt ${work}/packed.bin OUTPUT_QUIET)
 run(${BINUTILS_PREFIX}objcopy --strip-all ${IMAGE} ${work}/stripped.bin)
 

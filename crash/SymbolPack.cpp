@@ -147,7 +147,8 @@ std::vector<LineRow> ParseDecodedLines(std::string_view text) {
     }
     const std::string_view rowFile = line.substr(0, lineWord.data() - line.data());
     const std::string_view fileName = rowFile.substr(0, rowFile.find_last_not_of(' ') + 1);
-    std::string path = BaseName(currentPath) == fileName ? currentPath : std::string(fileName);
+    // Without --wide, objdump cuts long names at the left.
+    std::string path = BaseName(currentPath).ends_with(fileName) ? currentPath : std::string(fileName);
     rows.push_back({address, number, std::move(path)});
   }
   return rows;

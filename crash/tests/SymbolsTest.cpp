@@ -59,6 +59,17 @@ constexpr char kDecodedLines[] =
     "a.cpp                                         21         0x140001050               x\n"
     "a.cpp                                          -         0x140001060\n";
 
+TEST(ParseDecodedLines, LongFileNamesInWideAndNarrowOutput) {
+  const auto rows = ParseDecodedLines(
+      "CU: /src/a_very_long_source_file_name_for_objdump_test.cpp:\n"
+      "File name                            Line number    Starting address    View    Stmt\n"
+      "a_very_long_source_file_name_for_objdump_test.cpp            1         0x140001530               x\n"
+      "urce_file_name_for_objdump_test.cpp            2         0x140001545               x\n");
+  ASSERT_EQ(rows.size(), 2u);
+  for (const LineRow& row : rows) EXPECT_EQ(row.path, "/src/a_very_long_source_file_name_for_objdump_test.cpp");
+  EXPECT_EQ(rows[1].line, 2u);
+}
+
 TEST(ParseDecodedLines, ReadsRowsWithTheirFullPaths) {
   const auto rows = ParseDecodedLines(kDecodedLines);
   ASSERT_EQ(rows.size(), 8u);
