@@ -57,6 +57,16 @@ size_t MatchingOpen(std::string_view text, size_t close) {
   return std::string_view::npos;
 }
 
+// How many "<" and "(" are open before text[end].
+int BracketDepthAt(std::string_view text, size_t end) {
+  int depth = 0;
+  for (size_t i = 0; i < end; ++i) {
+    if (text[i] == '<' || text[i] == '(') ++depth;
+    if (text[i] == '>' || text[i] == ')') --depth;
+  }
+  return depth;
+}
+
 void EraseAll(std::string& text, std::string_view open, char close) {
   for (size_t at; (at = text.find(open)) != std::string::npos;) {
     const size_t end = text.find(close, at);
@@ -85,9 +95,13 @@ std::string ProcedureName(std::string_view demangled) {
     if (open != std::string::npos && open > 0) name.resize(open);
   }
   // A template function's return type stands before the name, separated by a blank that
-  // lies outside every bracket; "operator new" and the like keep their blank.
+  // lies outside every bracket; "operator new" and the like keep their blank. The symbol of
+  // an operator ("operator<", "operator()") is no bracket: the search starts before it.
+  size_t scanEnd = name.size();
+  if (const size_t op = name.rfind("operator"); op != std::string::npos && BracketDepthAt(name, op) == 0)
+    scanEnd = op;
   int angle = 0, paren = 0;
-  for (size_t i = name.size(); i-- > 0;) {
+  for (size_t i = scanEnd; i-- > 0;) {
     const char c = name[i];
     if (c == '>') ++angle;
     if (c == '<') --angle;

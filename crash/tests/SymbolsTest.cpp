@@ -18,6 +18,11 @@ TEST(ProcedureName, DropsParametersQualifiersClonesAndReturnType) {
       {"operator new(unsigned long long)", "operator new"},
       {"qv::Name[abi:cxx11](std::string const&) &&", "qv::Name"},
       {"void qv::Call<void (*)(int)>(void (*)(int))", "qv::Call<void (*)(int)>"},
+      {"qv::operator<(qv::A const&, qv::A const&)", "qv::operator<"},
+      {"std::ostream& std::operator<< <std::char_traits<char> >(std::ostream&, char const*)",
+       "std::operator<< <std::char_traits<char> >"},
+      {"qv::Holder::operator bool() const", "qv::Holder::operator bool"},
+      {"qv::Iter::operator->() const", "qv::Iter::operator->"},
   };
   for (auto [demangled, expected] : cases) EXPECT_EQ(ProcedureName(demangled), expected) << demangled;
 }
