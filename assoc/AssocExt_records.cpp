@@ -85,10 +85,10 @@ std::string GetProtocolHandler(std::string_view scheme) {
 }
 
 // A command line that begins with a double quote gives the text between that quote and the
-// next one ("" when there is none). Any other command line, such as C:\Program Files\Client
-// \client.exe /open %1 typed into the registry by hand, gives the text up to the first blank
-// (or the end) at which it names an existing file, so that a path with blanks survives;
-// when no such place exists, the text up to the first blank.
+// next one ("" when there is none). Any other command line, such as one typed in by hand as
+//   C:\Program Files\Client\client.exe /open %1
+// gives the text up to the first blank, or the end, at which it names an existing file, so
+// that a path with blanks survives; when there is no such place, the text up to the first blank.
 std::string ExtractExeName(std::string_view commandLine) {
   if (commandLine.empty()) return {};
   if (commandLine.front() == '"') {
