@@ -91,6 +91,21 @@ TEST(Translate, MalformedCatalogueCountsAsNone) {
   EXPECT_EQ(GetTranslationProperty("POT-Creation-Date"), "");
 }
 
+TEST(Translate, MalformedUtf8InATranslationBecomesTheDefaultCharacter) {
+  test::TranslationUnitReset reset;
+  std::string german = test::GermanCatalogueBytes();
+  const size_t at = german.find(std::string("Abbrechen") + '\0');
+  ASSERT_NE(at, std::string::npos);
+  german[at] = '\xC3';  // a lead byte followed by no continuation byte
+  const test::ScratchCatalogueRoot root("utf8");
+  root.Write("de", german);
+  SetCatalogueRoot(root.Path());
+  UseLanguage("de");
+  TextDomain("quorvane");
+  EXPECT_EQ(Tr("Cancel"), "?bbrechen");
+  EXPECT_EQ(Tr("Translate to "), "\xDC" "bersetzen in ");
+}
+
 TEST(Translate, SwitchingLanguageReloads) {
   test::TranslationUnitReset reset;
   TextDomain("quorvane");
