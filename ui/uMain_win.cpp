@@ -115,6 +115,7 @@ void TfMain::Create() {
   CreateHandle({kChooserClass.data(), 0, IDC_ARROW}, kFormExStyle, kFormStyle,
                TrMark("Please select an action for the torrent file"), {0, 0, 0, 0}, owner);
   dpi_ = WindowDpi(Window());
+  layingOut_ = true;  // placed once, at the end
   CreateControls();
   CreateFonts();
   try {
@@ -129,6 +130,7 @@ void TfMain::Create() {
   const int left = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;
   const int top = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
   SetWindowPos(Window(), nullptr, left, top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  layingOut_ = false;
   LayOut();
 }
 
