@@ -4,6 +4,10 @@ set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/build.sh" || exit 1
 
+# Tests choose their languages themselves: start from English whatever the shell says.
+export LANG=C.UTF-8
+unset LANGUAGE LC_ALL LC_MESSAGES
+
 status=0
 echo "== native tests"
 (cd "$root/build/native" && ctest --output-on-failure) || status=1
