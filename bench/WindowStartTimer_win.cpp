@@ -3,7 +3,8 @@
 // process and for the process to go idle (its first paint done), then closes the window.
 // Usage: window_start_timer RUNS CLASS1 COMMAND1 CLASS2 COMMAND2
 // Prints one line per program with the median and the fastest time in milliseconds, then
-// the ratio of the medians (second to first).
+// the ratios (second to first) of the medians and of the fastest times; on a busy machine
+// the fastest times are the steadier figure.
 #include <windows.h>
 
 #include <algorithm>
@@ -93,6 +94,9 @@ int main(int argc, char** argv) {
   for (int k = 0; k < 2; ++k)
     std::printf("%-20s median %7.1f ms  fastest %7.1f ms  (%d runs)\n", classes[k], Median(times[k]),
                 *std::min_element(times[k].begin(), times[k].end()), runs);
-  std::printf("ratio %.2f\n", Median(times[1]) / Median(times[0]));
+  const double fastest[2] = {*std::min_element(times[0].begin(), times[0].end()),
+                             *std::min_element(times[1].begin(), times[1].end())};
+  std::printf("ratio of medians %.2f, of fastest %.2f\n", Median(times[1]) / Median(times[0]),
+              fastest[1] / fastest[0]);
   return 0;
 }

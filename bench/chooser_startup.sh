@@ -8,7 +8,7 @@
 #   QV_SCREENSHOT=x.png   also save a screenshot of the chooser on the same display
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
-runs=${1:-20}
+runs=${1:-30}
 build=${QV_BUILD_DIR:-$root/build/win64}
 
 if [ -z "${DISPLAY:-}" ]; then  # run again inside a headless X server
@@ -16,9 +16,9 @@ if [ -z "${DISPLAY:-}" ]; then  # run again inside a headless X server
 fi
 [ -n "${QV_SKIP_BUILD:-}" ] || cmake --build "$build" --target quorvane ref_empty_window window_start_timer -j 2 >/dev/null
 . "$root/scripts/wine-env.sh"
-export WINEPREFIX="$root/build/bench-prefix"
+export WINEPREFIX="$root/build/chooser-bench-prefix"
 mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true  # may be running already
 wineboot -i </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 
