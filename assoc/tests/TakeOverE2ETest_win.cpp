@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/DialogProbe_win.h"
 #include "tests/support/Process_win.h"
 
 namespace qv::test {
@@ -104,54 +105,6 @@ std::map<std::string, RawValue> Snapshot() {
   return values;
 }
 
-// A visible message box ("#32770") of the process with that caption.
-HWND FindMessageBox(DWORD processId, const std::string& caption, DWORD timeoutMs) {
-  struct Search {
-    DWORD processId;
-    const std::string* caption;
-    HWND found;
-  } search{processId, &caption, nullptr};
-  const DWORD start = GetTickCount();
-  while (search.found == nullptr && GetTickCount() - start < timeoutMs) {
-    EnumWindows(
-        [](HWND window, LPARAM context) -> BOOL {
-          auto& s = *reinterpret_cast<Search*>(context);
-          DWORD owner = 0;
-          GetWindowThreadProcessId(window, &owner);
-          char className[64] = {}, title[256] = {};
-          GetClassNameA(window, className, sizeof className);
-          GetWindowTextA(window, title, sizeof title);
-          if (owner != s.processId || std::string(className) != "#32770" || *s.caption != title ||
-              !IsWindowVisible(window))
-            return TRUE;
-          s.found = window;
-          return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) Sleep(50);
-  }
-  return search.found;
-}
-
-// The message of a box: the text of its static control that has one (the icon's has none).
-std::string MessageText(HWND box) {
-  std::string text;
-  EnumChildWindows(
-      box,
-      [](HWND child, LPARAM context) -> BOOL {
-        char className[64] = {}, buffer[1024] = {};
-        GetClassNameA(child, className, sizeof className);
-        const int length = GetWindowTextA(child, buffer, sizeof buffer);
-        if (lstrcmpiA(className, "Static") == 0 && length > 0) {
-          *reinterpret_cast<std::string*>(context) = std::string(buffer, length);
-          return FALSE;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&text));
-  return text;
-}
-
 class TakeOverE2E : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -220,13 +173,13 @@ TEST_F(TakeOverE2E, SecondRunChangesNothing) {
 
 TEST_F(TakeOverE2E, WithoutArgumentTheSuccessBoxReportsAndTheRunEndsWithZero) {
   ChildProcess product("\"" + Product() + "\"");
-  const HWND box = FindMessageBox(product.Id(), "Zantrope", 20000);
-  ASSERT_NE(box, nullptr) << "no message box captioned Zantrope";
-  EXPECT_EQ(MessageText(box),
+  const auto box = WaitForMessageBox(product.Id(), "Zantrope", 20000);
+  ASSERT_TRUE(box.has_value()) << "no message box captioned Zantrope";
+  EXPECT_EQ(box->text,
             "Torrent files and Magnet links successfully associated with\rZantrope.\r\r"
             "Open torrent file or clik on Magnet link to play it.");
   EXPECT_EQ(product.Wait(0), std::nullopt) << "the box holds the run until it is answered";
-  PostMessageA(box, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(box, IDOK)));
+  PressOk(box->window);
   EXPECT_EQ(product.Wait(10000), 0u);
   EXPECT_EQ(Raw(HKEY_CURRENT_USER, "Software\\Classes\\Torrent File\\Shell\\Open\\Command"),
             Sz("\"" + Product() + "\" \"%1\""));
