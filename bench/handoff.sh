@@ -10,7 +10,7 @@ runs=${1:-30}
 build="$root/build/win64"
 export WINEPREFIX="$root/build/bench-prefix"
 mkdir -p "$WINEPREFIX"
-wineserver -p </dev/null >/dev/null 2>&1
+wineserver -p </dev/null >/dev/null 2>&1 || true  # already up is fine
 wineboot -i </dev/null >/dev/null 2>&1 || true
 rss_file=$(mktemp)
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true; rm -f "$rss_file"' EXIT

@@ -13,6 +13,7 @@
 #include "platform/Exception.h"
 #include "platform/RtlText.h"
 #include "platform/Translate.h"
+#include "platform/SystemFunction_win.h"
 #include "platform/Window_win.h"
 
 namespace qv {
@@ -201,7 +202,7 @@ void TExceptionDialogMail::CreateControls() {
 
 void TExceptionDialogMail::AddHints() {
   INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES};
-  InitCommonControlsEx(&init);
+  SystemFunction<decltype(InitCommonControlsEx)>("comctl32.dll", "InitCommonControlsEx")(&init);
   HWND hints = CreateWindowExA(WS_EX_TOPMOST, TOOLTIPS_CLASSA, nullptr, WS_POPUP | TTS_ALWAYSTIP, CW_USEDEFAULT,
                                CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, window_.get(), nullptr,
                                GetModuleHandleA(nullptr), nullptr);
@@ -464,7 +465,8 @@ void TExceptionDialogMail::SaveBtnClick() {
   dialog.lpstrDefExt = "log";
   dialog.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_NOREADONLYRETURN | OFN_ENABLESIZING | OFN_DONTADDTORECENT |
                  OFN_EXPLORER;
-  if (GetSaveFileNameA(&dialog)) SaveToLogFile(fileName, GetReportAsText());
+  static auto* saveFileName = SystemFunction<decltype(GetSaveFileNameA)>("comdlg32.dll", "GetSaveFileNameA");
+  if (saveFileName(&dialog)) SaveToLogFile(fileName, GetReportAsText());
 }
 
 void TExceptionDialogMail::SendBtnClick() {

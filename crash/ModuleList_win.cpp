@@ -7,6 +7,7 @@
 
 #include "crash/SymbolPack.h"
 #include "crash/ThreadHandle_win.h"
+#include "platform/SystemFunction_win.h"
 
 namespace qv {
 
@@ -45,12 +46,18 @@ std::optional<uint64_t> PreferredLoadAddress(const std::string& path) {
 
 namespace {
 
+// version.dll is loaded only when a report lists modules.
+BOOL QueryVersionValue(const void* block, const char* subBlock, void** buffer, UINT* length) {
+  static auto* query = SystemFunction<decltype(VerQueryValueA)>("version.dll", "VerQueryValueA");
+  return query(block, subBlock, buffer, length);
+}
+
 std::string StringValue(const std::vector<char>& data, const char* languageCodePage, const char* key) {
   char query[96];
   std::snprintf(query, sizeof query, "\\StringFileInfo\\%s\\%s", languageCodePage, key);
   char* value = nullptr;
   UINT length = 0;
-  if (!VerQueryValueA(data.data(), query, reinterpret_cast<void**>(&value), &length) || !value || length == 0)
+  if (!QueryVersionValue(data.data(), query, reinterpret_cast<void**>(&value), &length) || !value || length == 0)
     return {};
   return std::string(value, strnlen(value, length));
 }
@@ -58,14 +65,16 @@ std::string StringValue(const std::vector<char>& data, const char* languageCodeP
 }  // namespace
 
 std::optional<FileVersion> ReadFileVersion(const std::string& path) {
+  static auto* infoSize = SystemFunction<decltype(GetFileVersionInfoSizeA)>("version.dll", "GetFileVersionInfoSizeA");
+  static auto* info = SystemFunction<decltype(GetFileVersionInfoA)>("version.dll", "GetFileVersionInfoA");
   DWORD ignored = 0;
-  const DWORD size = GetFileVersionInfoSizeA(path.c_str(), &ignored);
+  const DWORD size = infoSize(path.c_str(), &ignored);
   if (size == 0) return std::nullopt;
   std::vector<char> data(size);
-  if (!GetFileVersionInfoA(path.c_str(), 0, size, data.data())) return std::nullopt;
+  if (!info(path.c_str(), 0, size, data.data())) return std::nullopt;
   VS_FIXEDFILEINFO* fixed = nullptr;
   UINT length = 0;
-  if (!VerQueryValueA(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) || !fixed ||
+  if (!QueryVersionValue(data.data(), "\\", reinterpret_cast<void**>(&fixed), &length) || !fixed ||
       length < sizeof(VS_FIXEDFILEINFO))
     return std::nullopt;
   FileVersion version;
@@ -77,7 +86,7 @@ std::optional<FileVersion> ReadFileVersion(const std::string& path) {
   // The strings of the first translation the resource names, else of the usual ones.
   std::vector<std::string> tables;
   WORD* translation = nullptr;
-  if (VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) &&
+  if (QueryVersionValue(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void**>(&translation), &length) &&
       translation && length >= 4) {
     char name[16];
     std::snprintf(name, sizeof name, "%04x%04x", translation[0], translation[1]);

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <commctrl.h>
 
+#include "platform/SystemFunction_win.h"
 #include "platform/Window_win.h"
 #include "ui/uMain_win.h"
 
@@ -10,7 +11,7 @@ namespace qv {
 
 void RunChooser() {
   INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-  InitCommonControlsEx(&controls);
+  SystemFunction<decltype(InitCommonControlsEx)>("comctl32.dll", "InitCommonControlsEx")(&controls);
   TApplication& application = TApplication::Instance();
   application.Handle();  // the task-bar button, showing the title
   TfMain form;

@@ -8,6 +8,7 @@
 #include "assoc/TorrentAssoc.h"
 #include "link/TorrentParser.h"
 #include "platform/Shell.h"
+#include "platform/SystemFunction_win.h"
 #include "platform/Translate.h"
 #include "platform/TranslateWindow_win.h"
 #include "platform/Window_win.h"
@@ -237,7 +238,8 @@ std::optional<std::string> TfMain::RunOpenDialog(const std::string& fileName) {
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
   dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
-  if (!GetOpenFileNameA(&dialog)) return std::nullopt;
+  static auto* openFileName = SystemFunction<decltype(GetOpenFileNameA)>("comdlg32.dll", "GetOpenFileNameA");
+  if (!openFileName(&dialog)) return std::nullopt;
   return std::string(file.c_str());
 }
 
