@@ -2,6 +2,8 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
+
 #include "platform/Gdi_win.h"
 #include "platform/Window_win.h"
 
@@ -55,12 +57,26 @@ UINT TLabel::TextFlags() const {
   return flags;
 }
 
+// Captions are ANSI text in the system code page. They are drawn as UTF-16 so that a font
+// declared with another character set (several labels use the Cyrillic one) cannot turn
+// accented letters into that set's letters. Symbol glyphs keep their byte codes.
+void TLabel::DrawCaption(HDC dc, const std::string& text, RECT& rect, UINT flags) const {
+  if (style_.glyph != Glyph::None) {
+    DrawTextA(dc, text.c_str(), -1, &rect, flags);
+    return;
+  }
+  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
+  std::wstring wide(static_cast<size_t>(std::max(length, 0)), L'\0');
+  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
+  DrawTextW(dc, wide.c_str(), -1, &rect, flags);
+}
+
 Extent TLabel::MeasureCaption(HDC dc) const {
   const std::string caption = Caption();
   SelectedObject select(dc, font_);
   RECT rect{0, 0, 0, 0};
   // An empty caption still has the height of one line.
-  DrawTextA(dc, caption.empty() ? " " : caption.c_str(), -1, &rect, TextFlags() | DT_CALCRECT);
+  DrawCaption(dc, caption.empty() ? std::string(" ") : caption, rect, TextFlags() | DT_CALCRECT);
   return {caption.empty() ? 0 : rect.right - rect.left, rect.bottom - rect.top};
 }
 
@@ -84,11 +100,11 @@ void TLabel::Draw(HDC dc) const {
   SetTextColor(dc, colour);
   if (style_.centreVertically) {
     RECT measured = rect;
-    DrawTextA(dc, caption.c_str(), -1, &measured, TextFlags() | DT_CALCRECT);
+    DrawCaption(dc, caption, measured, TextFlags() | DT_CALCRECT);
     const int spare = (rect.bottom - rect.top) - (measured.bottom - measured.top);
     if (spare > 0) rect.top += spare / 2;
   }
-  DrawTextA(dc, caption.c_str(), -1, &rect, TextFlags());
+  DrawCaption(dc, caption, rect, TextFlags());
 }
 
 void TLabel::Paint() {

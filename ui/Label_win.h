@@ -57,6 +57,7 @@ class TLabel : public TWindowBase {
 
   // The size of the caption in the label's font.
   Extent MeasureCaption(HDC dc) const;
+  void DrawCaption(HDC dc, const std::string& text, RECT& rect, UINT flags) const;
   // Draws the caption in the host's coordinates, where the label lies.
   void Draw(HDC dc) const;
   RECT BoundsInHost() const;
