@@ -7,4 +7,6 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 . "$root/scripts/wine-env.sh"
 export WINEPREFIX="$root/build/wine-run"
 mkdir -p "$WINEPREFIX"
+# A new prefix is set up quietly first; Wine's set-up chatter is not the program's.
+[ -f "$WINEPREFIX/system.reg" ] || WINEDEBUG=-all wineboot -i >/dev/null 2>&1 || true
 exec "$WINE64" "$root/build/win64/quorvane.exe" "$@"
