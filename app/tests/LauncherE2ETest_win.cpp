@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/Registry.h"
-#include "tests/support/DialogProbe_win.h"
+#include "tests/support/WindowProbe_win.h"
 #include "tests/support/Process_win.h"
 
 namespace qv::test {

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/DialogProbe_win.h"
+#include "tests/support/WindowProbe_win.h"
 #include "tests/support/Process_win.h"
 
 namespace qv::test {

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "tests/support/Process_win.h"
+#include "tests/support/WindowProbe_win.h"
 
 namespace qv::test {
 namespace {
@@ -24,79 +25,6 @@ const std::string kExplanation =
     "There was an error during the execution of this program.\r\n"
     "The application might become unstable and even useless.\r\n"
     "It's recommended that you save your work and close this application.\r\n\r\n";
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000) {
-  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
-    if (condition()) return true;
-    Sleep(50);
-  }
-  return condition();
-}
-
-std::string ClassOf(HWND window) {
-  char name[256] = "";
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-// The window's text, asked of its thread; waits while that thread is busy (building the
-// report can keep it from its messages for seconds).
-std::string TextOf(HWND window) {
-  DWORD_PTR length = 0;
-  if (!SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_NORMAL, 20000, &length)) return "<no answer>";
-  std::string text(length + 1, '\0');
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_NORMAL, 20000,
-                      &copied);
-  text.resize(copied);
-  return text;
-}
-
-// The visible top-level windows of a process with that window class.
-std::vector<HWND> WindowsOf(DWORD processId, const std::string& windowClass) {
-  struct Search {
-    DWORD processId;
-    std::string windowClass;
-    std::vector<HWND> found;
-  } search{processId, windowClass, {}};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD process = 0;
-        GetWindowThreadProcessId(window, &process);
-        if (process == s->processId && IsWindowVisible(window) && ClassOf(window) == s->windowClass)
-          s->found.push_back(window);
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
-}
-
-HWND WaitForWindow(DWORD processId, const std::string& windowClass, const std::string& caption = {}) {
-  HWND found = nullptr;
-  WaitUntil([&] {
-    for (HWND window : WindowsOf(processId, windowClass))
-      if (caption.empty() || TextOf(window) == caption) found = window;
-    return found != nullptr;
-  });
-  return found;
-}
-
-// The text of a standard message box (its static control with the message).
-std::string MessageBoxText(HWND box) {
-  std::string text;
-  EnumChildWindows(
-      box,
-      [](HWND child, LPARAM data) -> BOOL {
-        if (ClassOf(child) == "Static" && GetDlgCtrlID(child) != 0x14) {  // 0x14: the icon
-          const std::string t = TextOf(child);
-          if (!t.empty()) *reinterpret_cast<std::string*>(data) = t;
-        }
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&text));
-  return text;
-}
 
 void Click(HWND dialog, int id) { PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dialog, id))); }
 

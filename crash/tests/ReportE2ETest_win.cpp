@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tests/support/Process_win.h"
+#include "tests/support/WindowProbe_win.h"
 
 namespace qv::test {
 namespace {
@@ -20,45 +21,6 @@ const std::string kDelimiter(78, '-');
 
 MATCHER_P(RegexMatch, pattern, "matches " + std::string(pattern)) {
   return std::regex_match(std::string(arg), std::regex(std::string(pattern)));
-}
-
-bool WaitUntil(const std::function<bool()>& condition, DWORD timeoutMs = 20000) {
-  for (DWORD waited = 0; waited < timeoutMs; waited += 50) {
-    if (condition()) return true;
-    Sleep(50);
-  }
-  return condition();
-}
-
-std::string TextOf(HWND window) {
-  DWORD_PTR length = 0;
-  SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
-  std::string text(length + 1, '\0');
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
-                      &copied);
-  text.resize(copied);
-  return text;
-}
-
-HWND FindWindowOf(DWORD processId, const char* windowClass) {
-  struct Search {
-    DWORD processId;
-    const char* windowClass;
-    HWND found;
-  } search{processId, windowClass, nullptr};
-  EnumWindows(
-      [](HWND window, LPARAM data) -> BOOL {
-        auto* s = reinterpret_cast<Search*>(data);
-        DWORD process = 0;
-        char name[128] = "";
-        GetWindowThreadProcessId(window, &process);
-        GetClassNameA(window, name, sizeof name);
-        if (process == s->processId && IsWindowVisible(window) && std::string(name) == s->windowClass) s->found = window;
-        return TRUE;
-      },
-      reinterpret_cast<LPARAM>(&search));
-  return search.found;
 }
 
 // Sets "DefaultAssociation" to a REG_DWORD for a scope; the value before comes back after.
@@ -124,14 +86,12 @@ std::vector<std::vector<std::string>> BodyBlocks(const std::vector<std::string>&
 std::string ReportDetailsOfQuorvane() {
   WrongTypeDefaultAssociation wrongType;
   ChildProcess quorvane("\"" + ProductPath() + "\" \"C:\\x.torrent\"");
-  HWND dialog = nullptr;
-  WaitUntil([&] { return (dialog = FindWindowOf(quorvane.Id(), "TExceptionDialogMail")) != nullptr; });
+  const HWND dialog = WaitForWindow(quorvane.Id(), "TExceptionDialogMail");
   if (!dialog) return {};
   WaitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, kDetailsButton)) != FALSE; });
   const std::string details = TextOf(GetDlgItem(dialog, kDetailsMemo));
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  HWND chooser = nullptr;
-  WaitUntil([&] { return (chooser = FindWindowOf(quorvane.Id(), "TfMain")) != nullptr; });
+  const HWND chooser = WaitForWindow(quorvane.Id(), "TfMain");
   if (chooser) PostMessageA(chooser, WM_CLOSE, 0, 0);
   quorvane.Wait(20000);
   return details;

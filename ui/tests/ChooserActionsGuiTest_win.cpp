@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
-#include "tests/support/DialogProbe_win.h"
+#include "tests/support/WindowProbe_win.h"
 #include "tests/support/Process_win.h"
 #include "ui/ChooserIds.h"
 #include "ui/tests/ChooserProbe_win.h"

@@ -120,17 +120,6 @@ HWND ChooserControl(HWND window, ChooserId id) {
   return search.found;
 }
 
-std::string TextOf(HWND window) {
-  DWORD_PTR length = 0;
-  SendMessageTimeoutA(window, WM_GETTEXTLENGTH, 0, 0, SMTO_ABORTIFHUNG, 5000, &length);
-  std::string text(length + 1, '\0');
-  DWORD_PTR copied = 0;
-  SendMessageTimeoutA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()), SMTO_ABORTIFHUNG, 5000,
-                      &copied);
-  text.resize(std::min<size_t>(copied, length));
-  return text;
-}
-
 Bounds BoundsInClient(HWND window, HWND control) {
   RECT rect;
   GetWindowRect(control, &rect);

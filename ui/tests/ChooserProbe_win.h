@@ -9,6 +9,7 @@
 #include <string>
 
 #include "tests/support/Process_win.h"
+#include "tests/support/WindowProbe_win.h"
 #include "ui/ChooserIds.h"
 #include "ui/FormLayout.h"
 
@@ -39,8 +40,6 @@ HWND WaitForWindowShowing(DWORD processId, const std::string& text, DWORD timeou
 
 // A control of the window by its identifier, at any depth.
 HWND ChooserControl(HWND window, ChooserId id);
-// The text of a window of another process.
-std::string TextOf(HWND window);
 // A window's place relative to the client area of `window`.
 Bounds BoundsInClient(HWND window, HWND control);
 // The client area's size.
