@@ -49,26 +49,6 @@ void Store(const std::string& name, const std::string& value) {
   ASSERT_TRUE(key->SetValue(name, regtype::kSz, value + '\0'));
 }
 
-struct TopWindowSearch {
-  DWORD processId;
-  std::string className, caption;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchTopWindow(HWND window, LPARAM parameter) {
-  auto& search = *reinterpret_cast<TopWindowSearch*>(parameter);
-  DWORD owner = 0;
-  GetWindowThreadProcessId(window, &owner);
-  char className[256] = {};
-  GetClassNameA(window, className, sizeof className);
-  if (owner == search.processId && IsWindowVisible(window) && search.className == className &&
-      TextOf(window) == search.caption) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 // --- real input ----------------------------------------------------------------------------
 
 void SendKey(WORD key, bool down) {
@@ -174,13 +154,7 @@ class ChooserGui : public ::testing::Test {
   // panel focused.
   void Start(const std::string& argument) {
     child_.emplace("\"" + product_ + "\" \"" + argument + "\"");
-    TopWindowSearch search{child_->Id(), std::string(kChooserClass), std::string(kChooserCaption)};
-    const DWORD start = GetTickCount();
-    while (search.found == nullptr && GetTickCount() - start < 15000) {
-      EnumWindows(MatchTopWindow, reinterpret_cast<LPARAM>(&search));
-      if (search.found == nullptr) Sleep(50);
-    }
-    window_ = search.found;
+    window_ = WaitForWindow(child_->Id(), std::string(kChooserClass), std::string(kChooserCaption), 15000);
     ASSERT_NE(window_, nullptr) << "the chooser did not appear";
     ASSERT_TRUE(WaitForFocus(Control(ChooserId::pPlay)));
   }
