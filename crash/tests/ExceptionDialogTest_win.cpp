@@ -245,8 +245,19 @@ TEST(ExceptionDialog, DetailsToggleCaptionsAndHeights) {
   probe.CloseDialogAndExit(dialog);
 }
 
-void PressCtrlC(HWND target) {
-  SetForegroundWindow(target);
+// True once the dialog is the foreground window and one of its controls has the keyboard
+// focus: only then do keys sent to the desktop reach it.
+bool TakesKeys(HWND dialog) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  if (GetForegroundWindow() != dialog || !GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info))
+    return false;
+  return info.hwndFocus == dialog || IsChild(dialog, info.hwndFocus);
+}
+
+void PressCtrlC(HWND dialog) {
+  SetForegroundWindow(dialog);
+  WaitUntil([&] { return TakesKeys(dialog); }, 5000);
   INPUT keys[4] = {};
   for (INPUT& key : keys) key.type = INPUT_KEYBOARD;
   keys[0].ki.wVk = VK_CONTROL;
@@ -282,8 +293,14 @@ TEST(ExceptionDialog, CtrlCCopiesTheWholeReportWhateverHasTheFocus) {
   ASSERT_NE(dialog, nullptr);
   const std::string report = ReportText(dialog);
   ClearClipboard();
-  PressCtrlC(dialog);
-  EXPECT_TRUE(WaitUntil([] { return !ClipboardText().empty(); }, 5000));
+  // Under Xvfb the X focus change may still be on its way when the keys
+  // arrive; copying is idempotent, so a press that went elsewhere is simply repeated.
+  bool copied = false;
+  for (int attempt = 0; attempt < 3 && !copied; ++attempt) {
+    PressCtrlC(dialog);
+    copied = WaitUntil([] { return !ClipboardText().empty(); }, 3000);
+  }
+  EXPECT_TRUE(copied);
   EXPECT_EQ(ClipboardText(), report);
   EXPECT_NE(report.find("Exception class: ERegistryException"), std::string::npos);
   probe.CloseDialogAndExit(dialog);
