@@ -166,6 +166,7 @@ void TfMain::LayOut() {
   RECT clientRect;
   GetClientRect(Window(), &clientRect);
   const Extent client{clientRect.right, clientRect.bottom};
+  laidOutClient_ = {client.width, client.height};
   const Extent designClient = DesignClient();
   const Extent scroll{scrollX_, scrollY_};
   WindowDC screen(Window());

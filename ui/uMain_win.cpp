@@ -303,6 +303,8 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return 0;
     }
     case WM_SIZE:
+      // Showing the window reports the size it already has: nothing to place again.
+      if (LOWORD(lParam) == laidOutClient_.cx && HIWORD(lParam) == laidOutClient_.cy) return 0;
       backgroundHeight_ = -1;
       LayOut();
       return 0;

@@ -126,6 +126,7 @@ class TfMain : public TWindowBase, public TLabelHost, public ChooserView {
   int backgroundHeight_ = -1;
   int dpi_ = 96;
   int scrollY_ = 0, scrollX_ = 0;
+  SIZE laidOutClient_{-1, -1};  // the client size of the last layout
   bool layingOut_ = false;
   TPanel* enteredPanel_ = nullptr;
   HWND lastFocus_ = nullptr;
