@@ -53,7 +53,14 @@ double TimeOnce(const char* className, const std::string& commandLine) {
   Search search{process.dwProcessId, className};
   for (int i = 0; i < 20000 && search.found == nullptr; ++i) {
     EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
-    if (search.found == nullptr) Sleep(1);
+    if (search.found != nullptr) break;
+    if (WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0) {  // ended without showing it
+      DWORD code = 0;
+      GetExitCodeProcess(process.hProcess, &code);
+      std::fprintf(stderr, "the program ended with exit code %lu before showing its window\n", code);
+      break;
+    }
+    Sleep(1);
   }
   WaitForInputIdle(process.hProcess, 5000);
   QueryPerformanceCounter(&shown);
