@@ -3,17 +3,14 @@
 
 #include "assoc/uVersionInfo.h"
 #include "platform/Exception.h"
+#include "platform/SystemError_win.h"
 
 namespace qv {
 namespace {
 
 // "System Error.  Code: N." CR LF and the system's text for the code.
 std::string SystemErrorMessage(DWORD code) {
-  char text[1024] = {};
-  DWORD length = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr, code, 0, text,
-                                sizeof text, nullptr);
-  while (length > 0 && static_cast<unsigned char>(text[length - 1]) <= ' ') --length;
-  return "System Error.  Code: " + std::to_string(static_cast<int>(code)) + ".\r\n" + std::string(text, length);
+  return "System Error.  Code: " + std::to_string(static_cast<int>(code)) + ".\r\n" + SysErrorMessage(code);
 }
 
 [[noreturn]] void NoResource() { throw Exception("Unable to load version info resource"); }

@@ -6,7 +6,7 @@
 #include <cstdio>
 
 #include "crash/SymbolPack.h"
-#include "crash/ThreadHandle_win.h"
+#include "platform/Handle_win.h"
 #include "platform/SystemFunction_win.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <array>
 #include <vector>
 
-#include "crash/ThreadHandle_win.h"
+#include "platform/Handle_win.h"
 
 namespace qv {
 namespace {

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "crash/ThreadHandle_win.h"
+#include "platform/Handle_win.h"
 
 namespace qv {
 

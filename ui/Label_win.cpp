@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "platform/AnsiText_win.h"
 #include "platform/Gdi_win.h"
 #include "platform/Window_win.h"
 
@@ -65,10 +66,7 @@ void TLabel::DrawCaption(HDC dc, const std::string& text, RECT& rect, UINT flags
     DrawTextA(dc, text.c_str(), -1, &rect, flags);
     return;
   }
-  const int length = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(static_cast<size_t>(std::max(length, 0)), L'\0');
-  MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), wide.data(), length);
-  DrawTextW(dc, wide.c_str(), -1, &rect, flags);
+  DrawTextW(dc, AnsiToWide(text).c_str(), -1, &rect, flags);
 }
 
 Extent TLabel::MeasureCaption(HDC dc) const {

@@ -1,4 +1,4 @@
-// Ownership of one kernel handle (thread handles of the thread list and the stack tracer).
+// Ownership of one kernel handle: threads, files and other objects closed with CloseHandle.
 #pragma once
 #include <windows.h>
 
