@@ -248,11 +248,8 @@ TEST(ExceptionDialog, DetailsToggleCaptionsAndHeights) {
 // True once the dialog is the foreground window and one of its controls has the keyboard
 // focus: only then do keys sent to the desktop reach it.
 bool TakesKeys(HWND dialog) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  if (GetForegroundWindow() != dialog || !GetGUIThreadInfo(GetWindowThreadProcessId(dialog, nullptr), &info))
-    return false;
-  return info.hwndFocus == dialog || IsChild(dialog, info.hwndFocus);
+  const HWND focus = FocusedWindow(dialog);
+  return GetForegroundWindow() == dialog && focus != nullptr && (focus == dialog || IsChild(dialog, focus));
 }
 
 void PressCtrlC(HWND dialog) {

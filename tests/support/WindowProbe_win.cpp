@@ -73,6 +73,13 @@ std::string MessageBoxText(HWND box) {
   return text;
 }
 
+HWND FocusedWindow(HWND window) {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
+  return info.hwndFocus;
+}
+
 std::optional<MessageBoxSeen> WaitForMessageBox(DWORD processId, const std::string& caption, DWORD timeoutMs) {
   const HWND box = WaitForWindow(processId, "#32770", caption, timeoutMs);
   if (box == nullptr) return std::nullopt;

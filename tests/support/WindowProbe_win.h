@@ -17,6 +17,9 @@ std::string ClassOf(HWND window);
 // keep from its messages for seconds, building a report for instance).
 std::string TextOf(HWND window);
 
+// The window that has the keyboard focus in the thread of `window`.
+HWND FocusedWindow(HWND window);
+
 // The visible top-level windows of a process with that window class.
 std::vector<HWND> WindowsOf(DWORD processId, const std::string& windowClass);
 // Waits for such a window, with that caption when one is given; null when none came.

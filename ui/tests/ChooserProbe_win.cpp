@@ -133,13 +133,6 @@ Extent ClientSize(HWND window) {
   return {client.right, client.bottom};
 }
 
-HWND FocusedWindow(HWND window) {
-  GUITHREADINFO info{};
-  info.cbSize = sizeof info;
-  GetGUIThreadInfo(GetWindowThreadProcessId(window, nullptr), &info);
-  return info.hwndFocus;
-}
-
 int Scaled(int value) { return ScaleToDpi(value, ScreenDpi()); }
 Bounds Scaled(const Bounds& design) { return ScaleToDpi(design, ScreenDpi()); }
 

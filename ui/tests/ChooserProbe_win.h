@@ -44,8 +44,6 @@ HWND ChooserControl(HWND window, ChooserId id);
 Bounds BoundsInClient(HWND window, HWND control);
 // The client area's size.
 Extent ClientSize(HWND window);
-// The window that has the keyboard focus in the thread of `window`.
-HWND FocusedWindow(HWND window);
 // A length of the 96-DPI design at the screen's DPI.
 int Scaled(int value);
 Bounds Scaled(const Bounds& design);
