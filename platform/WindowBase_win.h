@@ -3,6 +3,10 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace qv {
 
 class TWindowBase {
@@ -15,6 +19,9 @@ class TWindowBase {
   HWND Handle() const { return handle_; }
   // The object of a window created through CreateHandle, or null.
   static TWindowBase* FromHandle(HWND window);
+  // Controls drawn by this window that hold the keyboard focus while the window has it,
+  // innermost first, as pairs of class name and control name.
+  virtual std::vector<std::pair<std::string, std::string>> FocusedParts() const { return {}; }
 
  protected:
   struct ClassInfo {

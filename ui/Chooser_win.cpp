@@ -1,17 +1,13 @@
 #include "ui/Chooser_win.h"
 
 #include <windows.h>
-#include <commctrl.h>
 
-#include "platform/SystemFunction_win.h"
 #include "platform/Window_win.h"
 #include "ui/uMain_win.h"
 
 namespace qv {
 
 void RunChooser() {
-  INITCOMMONCONTROLSEX controls{sizeof controls, ICC_STANDARD_CLASSES};
-  SystemFunction<decltype(InitCommonControlsEx)>("comctl32.dll", "InitCommonControlsEx")(&controls);
   TApplication& application = TApplication::Instance();
   application.Handle();  // the task-bar button, showing the title
   TfMain form;

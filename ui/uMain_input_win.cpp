@@ -1,16 +1,22 @@
-// The chooser window's keyboard and focus: key preview, dialog navigation in the window's
-// own order, the panels' focus outline, and the buttons' notifications.
+// The chooser window's keyboard, focus and pointer: key preview, dialog navigation in the
+// window's own order, the panels' focus outline, and the routing of the pointer and the keys
+// to the controls the window draws.
 #include <array>
 
-#include "ui/uMain_win.h"
 #include "platform/Window_win.h"
+#include "ui/uMain_win.h"
 
 namespace qv {
 namespace {
 
 bool KeyIsDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
-bool Focusable(HWND window) { return window != nullptr && IsWindowVisible(window) && IsWindowEnabled(window); }
+// Tab order; the arrow keys move among the controls of one parent (the window or a panel).
+constexpr std::array<ChooserControl, 5> kTabOrder{ChooserControl::pPlay, ChooserControl::pDownload,
+                                                  ChooserControl::bSelectApp, ChooserControl::cbRemember,
+                                                  ChooserControl::bCancel};
+
+bool InsidePanel(ChooserControl control) { return control == ChooserControl::bSelectApp; }
 
 }  // namespace
 
@@ -30,13 +36,13 @@ LRESULT TfMain::PreTranslate(MSG& message) {
       case VK_RIGHT:
       case VK_UP:
       case VK_DOWN:
-        Navigate(message.wParam, backwards);
+        if (message.hwnd == Window()) Navigate(message.wParam, backwards);
         return kPreTranslateDone;
       case VK_RETURN: {
         // Enter on a focused push button clicks it, as in dialogs.
-        const HWND focus = GetFocus();
-        if ((focus == bSelectApp || focus == bCancel) && !KeyIsDown(VK_MENU)) {
-          SendMessageA(focus, BM_CLICK, 0, 0);
+        TButton* button = message.hwnd == Window() ? FocusedButton() : nullptr;
+        if (button != nullptr && button->Kind() == ButtonKind::Push && !KeyIsDown(VK_MENU)) {
+          button->Click();
           return kPreTranslateDone;
         }
         break;
@@ -52,35 +58,51 @@ LRESULT TfMain::PreTranslate(MSG& message) {
 // Tab and Shift+Tab go through all controls in tab order; the arrow keys only among those
 // that share the focused control's parent. Both wrap around.
 bool TfMain::Navigate(WPARAM key, bool backwards) {
-  const std::array<HWND, 5> order{pPlay.Handle(), pDownload.Handle(), bSelectApp, cbRemember, bCancel};
-  const HWND focus = GetFocus();
-  const HWND parent = GetParent(focus);
-  std::vector<HWND> candidates;
-  for (HWND control : order)
-    if (Focusable(control) && (key == VK_TAB || GetParent(control) == parent)) candidates.push_back(control);
-  if (candidates.empty()) return false;
+  std::vector<ChooserControl> candidates;
+  for (ChooserControl control : kTabOrder)
+    if (key == VK_TAB || InsidePanel(control) == InsidePanel(focused_)) candidates.push_back(control);
   size_t at = 0;
-  while (at < candidates.size() && candidates[at] != focus) ++at;
+  while (at < candidates.size() && candidates[at] != focused_) ++at;
   size_t next;
   if (at == candidates.size())
     next = backwards ? candidates.size() - 1 : 0;
   else
     next = (at + (backwards ? candidates.size() - 1 : 1)) % candidates.size();
-  if (candidates[next] == focus) return false;
-  SetFocus(candidates[next]);
+  if (candidates[next] == focused_) return false;
+  SetFocusedControl(candidates[next]);
   return true;
 }
 
-// The panel that holds the window, itself included.
-TPanel* TfMain::PanelHolding(HWND window) {
-  for (TPanel* panel : {&pPlay, &pDownload})
-    if (window == panel->Handle() || IsChild(panel->Handle(), window)) return panel;
+TButton* TfMain::FocusedButton() {
+  switch (focused_) {
+    case ChooserControl::bSelectApp: return &bSelectApp;
+    case ChooserControl::cbRemember: return &cbRemember;
+    case ChooserControl::bCancel: return &bCancel;
+    default: return nullptr;
+  }
+}
+
+// The panel that holds the control, itself included.
+TPanel* TfMain::PanelHolding(ChooserControl control) {
+  if (control == ChooserControl::pPlay) return &pPlay;
+  if (control == ChooserControl::pDownload || control == ChooserControl::bSelectApp) return &pDownload;
   return nullptr;
 }
 
-// A panel counts as entered while the focus is on it or on a control inside it.
-void TfMain::FocusChanged(HWND gaining) {
-  TPanel* entered = PanelHolding(gaining);
+void TfMain::SetFocusedControl(ChooserControl control) {
+  if (control == focused_) return;
+  if (keyPushed_ != nullptr) keyPushed_->SetPushed(false);
+  keyPushed_ = nullptr;
+  if (TButton* old = FocusedButton()) InvalidateArea(BoundsInClient(*old));
+  focused_ = control;
+  FocusChanged();
+}
+
+// A panel counts as entered while the focus is on it or on a control inside it. The focus
+// cue of a button shows while the window has the keyboard focus.
+void TfMain::FocusChanged() {
+  if (TButton* button = FocusedButton()) InvalidateArea(BoundsInClient(*button));
+  TPanel* entered = PanelHolding(focused_);
   if (entered == enteredPanel_) return;
   TPanel* left = enteredPanel_;
   enteredPanel_ = entered;
@@ -90,26 +112,127 @@ void TfMain::FocusChanged(HWND gaining) {
   if (entered == &pDownload) pDownloadEnter();
 }
 
-void TfMain::OnCommand(WORD id, WORD code) {
-  const auto control = static_cast<ChooserId>(id);
-  if (code == BN_SETFOCUS) {
-    if (const HWND window = GetDlgItem(control == ChooserId::bSelectApp ? pDownload.Handle() : Window(), id))
-      FocusChanged(window);
+// Space pushes the focused button and clicks it on release, as buttons do.
+void TfMain::ButtonKey(UINT message, WPARAM key) {
+  if (key != VK_SPACE) return;
+  TButton* button = FocusedButton();
+  if (message == WM_KEYDOWN) {
+    if (button == nullptr || keyPushed_ != nullptr) return;
+    keyPushed_ = button;
+    button->SetPushed(true);
     return;
   }
-  if (code != BN_CLICKED) return;
-  if (control == ChooserId::bSelectApp) bSelectAppClick();
-  if (control == ChooserId::bCancel) bCancelClick();
+  if (button == nullptr || keyPushed_ != button) return;
+  keyPushed_ = nullptr;
+  button->SetPushed(false);
+  button->Click();
 }
 
-// The focus comes back to the control that had it when the window was last active.
+// The focus comes back to the window, on the control that had it.
 void TfMain::OnActivate(bool active) {
-  if (!active) {
-    const HWND focus = GetFocus();
-    if (focus != nullptr && IsChild(Window(), focus)) lastFocus_ = focus;
+  if (active) SetFocus(Window());
+}
+
+// --- the pointer ------------------------------------------------------------------------------
+
+RECT TfMain::BoundsInClient(const TButton& button) const {
+  RECT bounds = button.Bounds();
+  if (&button == &bSelectApp) OffsetRect(&bounds, pDownload.Origin().x, pDownload.Origin().y);
+  return bounds;
+}
+
+// The topmost control at a point of the client area that takes the pointer.
+TfMain::PointerTarget TfMain::PartAt(POINT at) {
+  for (TButton* button : {&bCancel, &cbRemember, &bSelectApp}) {
+    const RECT bounds = BoundsInClient(*button);
+    if (PtInRect(&bounds, at)) return {nullptr, button, nullptr};
+  }
+  for (TPanel* panel : {&pDownload, &pPlay})
+    if (PtInRect(&panel->Bounds(), at)) return {panel, nullptr, nullptr};
+  if (TLabel* label = PointerLabelAt({&lName, &lSite, &lBy, &lTags, &lTranslateTo}, at)) return {nullptr, nullptr, label};
+  return {};
+}
+
+void TfMain::OnPointerDown(POINT at, bool left) {
+  const PointerTarget target = pressed_.panel != nullptr ? pressed_ : PartAt(at);
+  if (target.panel != nullptr) {
+    // A panel is one push button for every pointer button.
+    ++target.panel->buttonsDown;
+    pressed_ = target;
+    SetCapture(Window());
+    if (target.panel->onMouseDown) target.panel->onMouseDown();
     return;
   }
-  SetFocus(Focusable(lastFocus_) ? lastFocus_ : pPlay.Handle());
+  if (!left || (target.button == nullptr && target.label == nullptr)) return;
+  pressed_ = target;
+  SetCapture(Window());
+  if (target.button != nullptr) {
+    if (target.button == &bSelectApp) SetFocusedControl(ChooserControl::bSelectApp);
+    if (target.button == &cbRemember) SetFocusedControl(ChooserControl::cbRemember);
+    if (target.button == &bCancel) SetFocusedControl(ChooserControl::bCancel);
+    SetFocus(Window());
+    target.button->SetPushed(true);
+  }
+}
+
+void TfMain::OnPointerUp(POINT at, bool left) {
+  if (pressed_.panel == nullptr) {
+    // A release over a panel that it was not pressed on still reaches it.
+    const PointerTarget under = PartAt(at);
+    if (pressed_ == PointerTarget{} && under.panel != nullptr && under.panel->onMouseUp) under.panel->onMouseUp();
+  }
+  if (TPanel* panel = pressed_.panel) {
+    if (panel->buttonsDown > 0 && --panel->buttonsDown == 0) {
+      pressed_ = {};
+      if (GetCapture() == Window()) ReleaseCapture();
+    }
+    if (panel->onMouseUp) panel->onMouseUp();
+    return;
+  }
+  if (!left || pressed_ == PointerTarget{}) return;
+  const PointerTarget released = pressed_;
+  pressed_ = {};
+  if (GetCapture() == Window()) ReleaseCapture();
+  const bool inside = PartAt(at) == released;
+  if (released.button != nullptr) {
+    released.button->SetPushed(false);
+    if (inside) released.button->Click();
+  } else if (released.label != nullptr && inside && released.label->onClick) {
+    released.label->onClick();
+  }
+}
+
+void TfMain::OnPointerMove(POINT at) {
+  if (!trackingLeave_) {
+    TRACKMOUSEEVENT track{sizeof track, TME_LEAVE, Window(), 0};
+    trackingLeave_ = TrackMouseEvent(&track) != FALSE;
+  }
+  const PointerTarget under = PartAt(at);
+  if (pressed_.button != nullptr) pressed_.button->SetPushed(under == pressed_);
+  if (under == hot_) return;
+  const PointerTarget previous = hot_;
+  hot_ = under;
+  if (previous.button != nullptr) previous.button->SetHot(false);
+  if (previous.label != nullptr && previous.label->onMouseLeave) previous.label->onMouseLeave();
+  if (under.button != nullptr) under.button->SetHot(true);
+  if (under.label != nullptr && under.label->onMouseEnter) under.label->onMouseEnter();
+}
+
+void TfMain::OnPointerLeave() {
+  trackingLeave_ = false;
+  OnPointerMove({-1, -1});
+}
+
+void TfMain::OnCaptureLost() {
+  if (pressed_.panel != nullptr) pressed_.panel->buttonsDown = 0;
+  if (pressed_.button != nullptr) pressed_.button->SetPushed(false);
+  pressed_ = {};
+}
+
+bool TfMain::SetPointerCursor() {
+  if (hot_.label == nullptr) return false;
+  SetCursor(LoadCursorA(nullptr, hot_.label->cursor));
+  return true;
 }
 
 }  // namespace qv

@@ -72,18 +72,6 @@ const FontSpec kRememberFont{"Segoe UI", 11, DEFAULT_CHARSET};
 
 RECT ToRect(const Bounds& b) { return {b.left, b.top, b.Right(), b.Bottom()}; }
 
-HWND CreateButton(HWND parent, ChooserId id, const char* name, const std::string& text, DWORD style) {
-  const HWND button = CreateWindowExA(0, "BUTTON", text.c_str(), WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_NOTIFY | style,
-                                      0, 0, 0, 0, parent, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                      GetModuleHandleA(nullptr), nullptr);
-  SetControlName(button, name);
-  return button;
-}
-
-void Place(HWND window, const Bounds& b) {
-  SetWindowPos(window, nullptr, b.left, b.top, b.width, b.height, SWP_NOZORDER | SWP_NOACTIVATE);
-}
-
 }  // namespace
 
 Extent TfMain::DesignClient() const {
@@ -91,25 +79,22 @@ Extent TfMain::DesignClient() const {
 }
 
 void TfMain::CreateControls() {
-  const HWND form = Window();
-  // Each panel is created right before its first label, in the order of the design.
+  pPlay.Create(*this, static_cast<int>(kPlayPanel.id));
+  pDownload.Create(*this, static_cast<int>(kDownloadPanel.id));
   for (const LabelDesign& design : LabelDesigns()) {
     TPanel* panel = design.panel ? &(this->*design.panel) : nullptr;
-    if (panel != nullptr && panel->Handle() == nullptr) {
-      const WindowDesign& place = panel == &pPlay ? kPlayPanel : kDownloadPanel;
-      panel->Create(form, ToRect(place.bounds), static_cast<int>(place.id));
-    }
     TLabel& label = this->*design.label;
     TLabelHost& host = panel ? static_cast<TLabelHost&>(*panel) : *this;
     const std::string caption = design.translate ? Tr(design.caption) : std::string(design.caption);
-    label.Create(host, panel ? panel->Handle() : form, caption, ToRect(design.bounds), static_cast<int>(design.id));
+    label.Create(host, caption, ToRect(design.bounds), static_cast<int>(design.id));
     if (panel != nullptr) panel->AddLabel(label);
   }
   lTranslateTo.SetVisible(false);
   lAnotherApp.SetVisible(false);  // its text only serves SetDownloadHandler
-  bSelectApp = CreateButton(pDownload.Handle(), kSelectApp.id, "bSelectApp", "6", BS_PUSHBUTTON);
-  cbRemember = CreateButton(form, kRemember.id, "cbRemember", Tr("Remember my choice"), BS_AUTOCHECKBOX);
-  bCancel = CreateButton(form, kCancel.id, "bCancel", Tr("Cancel"), BS_PUSHBUTTON);
+  bSelectApp.Create(pDownload, "6", static_cast<int>(kSelectApp.id));
+  pDownload.AddButton(bSelectApp);
+  cbRemember.Create(*this, Tr("Remember my choice"), static_cast<int>(kRemember.id));
+  bCancel.Create(*this, Tr("Cancel"), static_cast<int>(kCancel.id));
 }
 
 void TfMain::CreateFonts() {
@@ -123,14 +108,13 @@ void TfMain::CreateFonts() {
   }
   formFont_ = CreateUiFont(kFormFont, dpi_);
   rememberFont_ = CreateUiFont(kRememberFont, dpi_);
-  selectAppGlyphDrawn_ = !FontFamilyExists(kSelectAppFont.face);
-  selectAppFont_ = CreateUiFont(selectAppGlyphDrawn_ ? kFormFont : kSelectAppFont, dpi_);
-  SendMessageA(Window(), WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.Get()), FALSE);
-  SendMessageA(bCancel, WM_SETFONT, reinterpret_cast<WPARAM>(formFont_.Get()), FALSE);
-  SendMessageA(cbRemember, WM_SETFONT, reinterpret_cast<WPARAM>(rememberFont_.Get()), FALSE);
-  SendMessageA(bSelectApp, WM_SETFONT, reinterpret_cast<WPARAM>(selectAppFont_.Get()), FALSE);
-  // Without its symbol font the button draws its triangle itself, over an empty caption.
-  SetWindowTextA(bSelectApp, selectAppGlyphDrawn_ ? "" : "6");
+  const bool drawGlyph = !FontFamilyExists(kSelectAppFont.face);
+  selectAppFont_ = CreateUiFont(drawGlyph ? kFormFont : kSelectAppFont, dpi_);
+  bCancel.SetFont(formFont_.Get());
+  cbRemember.SetFont(rememberFont_.Get());
+  bSelectApp.SetFont(selectAppFont_.Get());
+  // Without its symbol font the button draws its triangle itself.
+  bSelectApp.SetGlyph(drawGlyph ? Glyph::DownTriangle : Glyph::None, ScaleToDpi(kSelectAppFont.height, dpi_));
 }
 
 void TfMain::lTranslateToMouseEnter(TLabel& label) {
@@ -169,6 +153,9 @@ void TfMain::LayOut() {
   laidOutClient_ = {client.width, client.height};
   const Extent designClient = DesignClient();
   const Extent scroll{scrollX_, scrollY_};
+  const auto onForm = [&](const WindowDesign& design) {
+    return ToRect(Anchored(ScaleToDpi(design.bounds, dpi_), design.anchors, designClient, client, scroll));
+  };
   WindowDC screen(Window());
   for (const LabelDesign& design : LabelDesigns()) {
     TLabel& label = this->*design.label;
@@ -181,22 +168,21 @@ void TfMain::LayOut() {
       const int inset = (this->*design.panel).InnerBorder();
       bounds.left += inset;
       bounds.top += inset;
-      Place(label.Handle(), bounds);
+      label.SetBounds(ToRect(bounds));
     } else {
-      Place(label.Handle(), Anchored(bounds, design.anchors, designClient, client, scroll));
+      label.SetBounds(ToRect(Anchored(bounds, design.anchors, designClient, client, scroll)));
     }
   }
-  Place(pPlay.Handle(), Anchored(ScaleToDpi(kPlayPanel.bounds, dpi_), kPlayPanel.anchors, designClient, client, scroll));
-  Place(pDownload.Handle(),
-        Anchored(ScaleToDpi(kDownloadPanel.bounds, dpi_), kDownloadPanel.anchors, designClient, client, scroll));
+  pPlay.SetBounds(onForm(kPlayPanel));
+  pDownload.SetBounds(onForm(kDownloadPanel));
   Bounds selectApp = ScaleToDpi(kSelectApp.bounds, dpi_);
   selectApp.left += pDownload.InnerBorder();
   selectApp.top += pDownload.InnerBorder();
-  Place(bSelectApp, selectApp);
-  Place(cbRemember, Anchored(ScaleToDpi(kRemember.bounds, dpi_), kRemember.anchors, designClient, client, scroll));
-  Place(bCancel, Anchored(ScaleToDpi(kCancel.bounds, dpi_), kCancel.anchors, designClient, client, scroll));
+  bSelectApp.SetBounds(ToRect(selectApp));
+  cbRemember.SetBounds(onForm(kRemember));
+  bCancel.SetBounds(onForm(kCancel));
   layingOut_ = false;
-  RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  InvalidateRect(Window(), nullptr, FALSE);
 }
 
 void TfMain::UpdateScrollBars() {
@@ -272,7 +258,6 @@ void TfMain::OnDpiChanged(int dpi, const RECT& suggested) {
   CreateFonts();
   SetWindowPos(Window(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
-  backgroundHeight_ = -1;
   LayOut();
 }
 

@@ -1,5 +1,5 @@
-// The chooser window's painting: the background gradient (FormPaint), the labels on it, and
-// the backgrounds that the check box and buttons show through.
+// The chooser window's painting: the background gradient (FormPaint), then every control
+// in creation order (labels, panels with what they hold, the check box and the button).
 #include "platform/Gdi_win.h"
 #include "ui/uMain_win.h"
 
@@ -23,56 +23,20 @@ void TfMain::FormPaint(HDC dc, const RECT& area) {
 void TfMain::PaintContent(HDC dc, const RECT& area) {
   FormPaint(dc, area);
   PaintLabels(dc, {&lName, &lSite, &lBy, &lTags, &lTranslateTo}, area);
+  const bool hasFocus = GetFocus() == Window();
+  const TButton* focusedButton = hasFocus ? FocusedButton() : nullptr;
+  pPlay.Paint(dc, area, focusedButton);
+  pDownload.Paint(dc, area, focusedButton);
+  for (const TButton* button : {&cbRemember, &bCancel}) {
+    RECT overlap;
+    if (IntersectRect(&overlap, &button->Bounds(), &area)) button->Paint(dc, button == focusedButton);
+  }
 }
 
 void TfMain::PaintWindow() {
   PaintDC paint(Window());
   BufferedPaint buffer(paint.Get(), paint.Dirty());
   PaintContent(buffer.Get(), paint.Dirty());
-}
-
-void TfMain::RebuildBackgroundBrush() {
-  RECT client;
-  GetClientRect(Window(), &client);
-  const int height = std::max(1, static_cast<int>(client.bottom));
-  WindowDC screen(Window());
-  MemoryDC memory(screen.Get());
-  BitmapHandle pattern(CreateCompatibleBitmap(screen.Get(), 8, height));
-  {
-    SelectedObject select(memory.Get(), pattern.Get());
-    const RECT strip{0, 0, 8, height};
-    FormPaint(memory.Get(), strip);
-  }
-  backgroundBrush_.Reset(CreatePatternBrush(pattern.Get()));
-  backgroundHeight_ = client.bottom;
-}
-
-// The gradient as a brush aligned to the control, so that its background continues the
-// window's.
-HBRUSH TfMain::BackgroundBrushFor(HDC dc, HWND control) {
-  RECT client;
-  GetClientRect(Window(), &client);
-  if (!backgroundBrush_ || backgroundHeight_ != client.bottom) RebuildBackgroundBrush();
-  POINT origin{0, 0};
-  MapWindowPoints(control, Window(), &origin, 1);
-  SetBrushOrgEx(dc, -origin.x, -origin.y, nullptr);
-  SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-  return backgroundBrush_.Get();
-}
-
-// bSelectApp without its symbol font: the button draws itself, then the triangle on top.
-LRESULT TfMain::CustomDrawSelectApp(NMCUSTOMDRAW& draw) {
-  if (!selectAppGlyphDrawn_) return CDRF_DODEFAULT;
-  if (draw.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYPOSTPAINT;
-  if (draw.dwDrawStage == CDDS_POSTPAINT) {
-    RECT box = draw.rc;
-    if (draw.uItemState & CDIS_SELECTED) OffsetRect(&box, 1, 1);
-    const bool enabled = IsWindowEnabled(bSelectApp);
-    DrawGlyph(draw.hdc, Glyph::DownTriangle, box, ScaleToDpi(13, dpi_),
-              GetSysColor(enabled ? COLOR_WINDOWTEXT : COLOR_GRAYTEXT));
-  }
-  return CDRF_DODEFAULT;
 }
 
 }  // namespace qv

@@ -3,6 +3,7 @@
 #include "ui/uMain_win.h"
 
 #include <commdlg.h>
+#include <windowsx.h>
 
 #include "assoc/AssocExt.h"
 #include "assoc/TorrentAssoc.h"
@@ -56,22 +57,6 @@ LabelStyle IconStyle(Glyph glyph, COLORREF colour) {
 
 std::string FirstArgument() { return __argc > 1 ? __argv[1] : ""; }
 
-// Windows whose text is data or a symbol, not a caption to translate.
-bool IsCaption(HWND window) {
-  switch (static_cast<ChooserId>(GetDlgCtrlID(window))) {
-    case ChooserId::lName:
-    case ChooserId::lSite:
-    case ChooserId::lBy:
-    case ChooserId::lTags:
-    case ChooserId::Label1:
-    case ChooserId::Label4:
-    case ChooserId::bSelectApp:
-      return false;
-    default:
-      return true;
-  }
-}
-
 }  // namespace
 
 TfMain::TfMain()
@@ -89,14 +74,16 @@ TfMain::TfMain()
       lDownload("lDownload", Text(TextAlign::Left, COLOR_WINDOWTEXT, true)),
       lDownloadBy("lDownloadBy", DataText(TextAlign::Left, COLOR_GRAYTEXT, true)),
       lAnotherApp("lAnotherApp", Text(TextAlign::Left, COLOR_GRAYTEXT, true)),
+      bSelectApp("bSelectApp", ButtonKind::Push),
+      cbRemember("cbRemember", ButtonKind::CheckBox),
+      bCancel("bCancel", ButtonKind::Push),
       actions_(*this) {
   pPlay.onMouseDown = [this] { lPlayMouseDown(pPlay); };
   pPlay.onMouseUp = [this] { lRunPlayMouseUp(); };
-  pPlay.onSetFocus = [this] { FocusChanged(pPlay.Handle()); };
   pDownload.onMouseDown = [this] { lPlayMouseDown(pDownload); };
   pDownload.onMouseUp = [this] { sDownloadMouseUp(); };
-  pDownload.onSetFocus = [this] { FocusChanged(pDownload.Handle()); };
-  pPlay.onLabelChanged = pDownload.onLabelChanged = [this](TLabel& label) { LabelChanged(label); };
+  bSelectApp.onClick = [this] { bSelectAppClick(); };
+  bCancel.onClick = [this] { bCancelClick(); };
   lSite.onClick = [this] { lSiteClick(); };
   lTranslateTo.onClick = [this] { lTranslateToClick(); };
   for (TLabel* link : {&lSite, &lTranslateTo}) {
@@ -138,12 +125,12 @@ void TfMain::Create() {
 void TfMain::Show() {
   ShowWindow(Window(), SW_SHOWNORMAL);
   SetForegroundWindow(Window());
-  SetFocus(lastFocus_ != nullptr ? lastFocus_ : pPlay.Handle());
+  SetFocus(Window());
   UpdateWindow(Window());
 }
 
 void TfMain::FormCreate() {
-  TranslateWindow(Window(), IsCaption);
+  TranslateWindow(Window());
   qv::TorrentParam = FirstArgument();
   qv::IsMagnet = IsMagnetURI(qv::TorrentParam);
   FTorrentName = TorrentNameSource(qv::TorrentParam, qv::IsMagnet);
@@ -175,40 +162,21 @@ std::string TfMain::TorrentParam() const { return qv::TorrentParam; }
 bool TfMain::IsMagnet() const { return qv::IsMagnet; }
 std::string TfMain::ExeName() const { return TApplication::Instance().ExeName(); }
 
-bool TfMain::RememberChecked() const { return SendMessageA(cbRemember, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+bool TfMain::RememberChecked() const { return cbRemember.Checked(); }
 
 ChooserControl TfMain::FocusedControl() const {
-  const HWND focus = GetFocus();
-  if (focus == nullptr) return ChooserControl::None;
-  if (focus == pPlay.Handle()) return ChooserControl::pPlay;
-  if (focus == pDownload.Handle()) return ChooserControl::pDownload;
-  if (focus == bSelectApp) return ChooserControl::bSelectApp;
-  if (focus == cbRemember) return ChooserControl::cbRemember;
-  if (focus == bCancel) return ChooserControl::bCancel;
-  return ChooserControl::None;
+  return GetFocus() == Window() ? focused_ : ChooserControl::None;
 }
-
-namespace {
-HWND ControlHandle(const TfMain& form, ChooserControl control) {
-  switch (control) {
-    case ChooserControl::pPlay: return form.pPlay.Handle();
-    case ChooserControl::pDownload: return form.pDownload.Handle();
-    case ChooserControl::bSelectApp: return form.bSelectApp;
-    case ChooserControl::cbRemember: return form.cbRemember;
-    case ChooserControl::bCancel: return form.bCancel;
-    case ChooserControl::None: break;
-  }
-  return nullptr;
-}
-}  // namespace
 
 void TfMain::FocusControl(ChooserControl control) {
-  if (const HWND window = ControlHandle(*this, control)) SetFocus(window);
+  if (control == ChooserControl::None) return;
+  SetFocusedControl(control);
+  SetFocus(Window());
 }
 
 void TfMain::Repaint(ChooserControl control) {
-  if (const HWND window = ControlHandle(*this, control))
-    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  if (control == ChooserControl::None) return;
+  RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 bool TfMain::PanelPressed(ChooserControl panel) const {
@@ -277,7 +245,12 @@ void TfMain::LabelChanged(TLabel& label) {
   if (label.Style().autoSize || &label == &lTranslateTo) LayOut();
 }
 
+void TfMain::InvalidateArea(const RECT& area) {
+  if (Window() != nullptr) InvalidateRect(Window(), &area, FALSE);
+}
+
 LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
+  const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
     case WM_ERASEBKGND:
       return 1;
@@ -290,22 +263,9 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       PaintContent(reinterpret_cast<HDC>(wParam), client);
       return 0;
     }
-    case WM_CTLCOLORSTATIC:
-    case WM_CTLCOLORBTN:
-      return reinterpret_cast<LRESULT>(BackgroundBrushFor(reinterpret_cast<HDC>(wParam), reinterpret_cast<HWND>(lParam)));
-    case WM_COMMAND:
-      OnCommand(LOWORD(wParam), HIWORD(wParam));
-      return 0;
-    case WM_NOTIFY: {
-      auto* header = reinterpret_cast<NMHDR*>(lParam);
-      if (header->hwndFrom == bSelectApp && header->code == NM_CUSTOMDRAW)
-        return CustomDrawSelectApp(*reinterpret_cast<NMCUSTOMDRAW*>(lParam));
-      return 0;
-    }
     case WM_SIZE:
       // Showing the window reports the size it already has: nothing to place again.
       if (LOWORD(lParam) == laidOutClient_.cx && HIWORD(lParam) == laidOutClient_.cy) return 0;
-      backgroundHeight_ = -1;
       LayOut();
       return 0;
     case WM_VSCROLL:
@@ -318,10 +278,46 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       if (GetWindowLongA(Window(), GWL_STYLE) & WS_VSCROLL)
         ScrollTo(scrollY_ - GET_WHEEL_DELTA_WPARAM(wParam) * ScaleToDpi(3 * 8, dpi_) / WHEEL_DELTA, scrollX_);
       return 0;
+    case WM_LBUTTONDOWN:
+    case WM_RBUTTONDOWN:
+    case WM_MBUTTONDOWN:
+    case WM_XBUTTONDOWN:
+      OnPointerDown(at, message == WM_LBUTTONDOWN);
+      return message == WM_XBUTTONDOWN ? TRUE : 0;
+    case WM_LBUTTONUP:
+    case WM_RBUTTONUP:
+    case WM_MBUTTONUP:
+    case WM_XBUTTONUP:
+      OnPointerUp(at, message == WM_LBUTTONUP);
+      return message == WM_XBUTTONUP ? TRUE : 0;
+    case WM_MOUSEMOVE:
+      OnPointerMove(at);
+      return 0;
+    case WM_MOUSELEAVE:
+      OnPointerLeave();
+      return 0;
+    case WM_CAPTURECHANGED:
+      OnCaptureLost();
+      return 0;
+    case WM_SETCURSOR:
+      if (LOWORD(lParam) == HTCLIENT && SetPointerCursor()) return TRUE;
+      break;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+      ButtonKey(message, wParam);
+      return 0;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+      FocusChanged();
+      return 0;
     case WM_QV_PRETRANSLATE:
       return PreTranslate(*reinterpret_cast<MSG*>(lParam));
     case WM_ACTIVATE:
       OnActivate(LOWORD(wParam) != WA_INACTIVE);
+      return 0;
+    case WM_THEMECHANGED:
+      TButton::ThemeChanged();
+      InvalidateRect(Window(), nullptr, FALSE);
       return 0;
     case 0x02E0: {  // WM_DPICHANGED
       OnDpiChanged(HIWORD(wParam), *reinterpret_cast<RECT*>(lParam));
@@ -331,6 +327,8 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       PostQuitMessage(0);
       return 0;
   }
+  if (message == DescribeControlsMessage()) return DescribeControls(reinterpret_cast<HWND>(wParam));
+  if (message == ControlAtMessage()) return ControlAt(at);
   return TWindowBase::HandleMessage(message, wParam, lParam);
 }
 

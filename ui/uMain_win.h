@@ -2,7 +2,6 @@
 // file or a magnet link and no program is remembered for that kind.
 #pragma once
 #include <windows.h>
-#include <commctrl.h>
 
 #include <optional>
 #include <string>
@@ -11,6 +10,7 @@
 #include "platform/Font_win.h"
 #include "platform/WindowBase_win.h"
 #include "ui/ChooserActions.h"
+#include "ui/Button_win.h"
 #include "ui/ChooserIds.h"
 #include "ui/FormLayout.h"
 #include "ui/Label_win.h"
@@ -38,12 +38,14 @@ class TfMain : public TWindowBase, public TLabelHost, public ChooserView {
   void SetDownloadHandler(const std::string& path) override;
 
   // --- controls ---------------------------------------------------------------------
+  // All are drawn by the window; none has a window of its own.
   TLabel lName, lSite, lBy, lTags, lTranslateTo;
   TPanel pPlay;  // its frame shape sPlay is drawn by the panel
   TLabel Label1, lPlay, lPlayBy;
   TPanel pDownload;  // its frame shape sDownload is drawn by the panel
   TLabel Label4, lDownload, lDownloadBy, lAnotherApp;
-  HWND bSelectApp = nullptr, cbRemember = nullptr, bCancel = nullptr;
+  TButton bSelectApp;  // inside pDownload
+  TButton cbRemember, bCancel;
 
   // --- event handlers -----------------------------------------------------------------
   void FormPaint(HDC dc, const RECT& area);
@@ -83,8 +85,8 @@ class TfMain : public TWindowBase, public TLabelHost, public ChooserView {
   HWND Window() const { return TWindowBase::Handle(); }
 
   // --- TLabelHost -----------------------------------------------------------------------
-  void PaintContent(HDC dc, const RECT& area) override;
   void LabelChanged(TLabel& label) override;
+  void InvalidateArea(const RECT& area) override;
 
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -101,16 +103,26 @@ class TfMain : public TWindowBase, public TLabelHost, public ChooserView {
   Extent DesignClient() const;
   // Painting (uMain_paint_win.cpp).
   void PaintWindow();
-  HBRUSH BackgroundBrushFor(HDC dc, HWND control);
-  void RebuildBackgroundBrush();
-  LRESULT CustomDrawSelectApp(NMCUSTOMDRAW& draw);
-  // Input (uMain_input_win.cpp).
+  void PaintContent(HDC dc, const RECT& area);
+  // Input (uMain_input_win.cpp): keys, focus and the pointer.
   LRESULT PreTranslate(MSG& message);
   bool Navigate(WPARAM key, bool backwards);
-  void FocusChanged(HWND gaining);
-  TPanel* PanelHolding(HWND window);
-  void OnCommand(WORD id, WORD code);
+  void SetFocusedControl(ChooserControl control);
+  TPanel* PanelHolding(ChooserControl control);
+  void FocusChanged();
+  TButton* FocusedButton();
+  void ButtonKey(UINT message, WPARAM key);
   void OnActivate(bool active);
+  void OnPointerDown(POINT at, bool left);
+  void OnPointerUp(POINT at, bool left);
+  void OnPointerMove(POINT at);
+  void OnPointerLeave();
+  void OnCaptureLost();
+  bool SetPointerCursor();
+  // Automation (uMain_describe_win.cpp): the drawn controls as other programs see them.
+  LRESULT DescribeControls(HWND replyTo);
+  LRESULT ControlAt(POINT at);
+  std::vector<std::pair<std::string, std::string>> FocusedParts() const override;
 
   // Fields of the window.
   std::string FDownloadHandler;
@@ -118,19 +130,33 @@ class TfMain : public TWindowBase, public TLabelHost, public ChooserView {
   std::string FTorrentName;
 
   ChooserActions actions_;
-  struct Fonts;
   std::vector<FontHandle> fonts_;
   FontHandle formFont_, selectAppFont_, rememberFont_;
-  bool selectAppGlyphDrawn_ = false;
-  BrushHandle backgroundBrush_;
-  int backgroundHeight_ = -1;
   int dpi_ = 96;
   int scrollY_ = 0, scrollX_ = 0;
   SIZE laidOutClient_{-1, -1};  // the client size of the last layout
   bool layingOut_ = false;
+  ChooserControl focused_ = ChooserControl::pPlay;
   TPanel* enteredPanel_ = nullptr;
-  HWND lastFocus_ = nullptr;
+  // The pointer: the part under it, and the one that holds the capture after a press.
+  struct PointerTarget {
+    TPanel* panel = nullptr;
+    TButton* button = nullptr;
+    TLabel* label = nullptr;
+    bool operator==(const PointerTarget& other) const {
+      return panel == other.panel && button == other.button && label == other.label;
+    }
+  };
+  PointerTarget PartAt(POINT at);
+  RECT BoundsInClient(const TButton& button) const;
+  PointerTarget hot_, pressed_;
+  bool trackingLeave_ = false;
+  TButton* keyPushed_ = nullptr;  // pushed by Space, clicked on its release
 };
+
+// The registered messages that describe the drawn controls (ui/ControlDescription.h).
+UINT DescribeControlsMessage();
+UINT ControlAtMessage();
 
 // The application's one chooser window while it exists.
 extern TfMain* fMain;

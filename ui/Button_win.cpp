@@ -1,0 +1,173 @@
+#include "ui/Button_win.h"
+
+#include <uxtheme.h>
+#include <vsstyle.h>
+
+#include "platform/AnsiText_win.h"
+#include "platform/Gdi_win.h"
+#include "platform/SystemFunction_win.h"
+#include "ui/FormLayout.h"
+
+namespace qv {
+namespace {
+
+// The "BUTTON" class's visual style, opened on the first paint (uxtheme.dll loads then, not
+// at start); null where the system draws classic controls.
+class ButtonTheme {
+ public:
+  ~ButtonTheme() { Close(); }
+  HTHEME Get() {
+    if (!opened_) {
+      opened_ = true;
+      try {
+        theme_ = SystemFunction<decltype(OpenThemeData)>("uxtheme.dll", "OpenThemeData")(nullptr, L"BUTTON");
+      } catch (const std::exception&) {
+        theme_ = nullptr;
+      }
+    }
+    return theme_;
+  }
+  void Close() {
+    if (theme_ != nullptr) SystemFunction<decltype(CloseThemeData)>("uxtheme.dll", "CloseThemeData")(theme_);
+    theme_ = nullptr;
+    opened_ = false;
+  }
+
+ private:
+  HTHEME theme_ = nullptr;
+  bool opened_ = false;
+};
+
+ButtonTheme& Theme() {
+  static ButtonTheme theme;
+  return theme;
+}
+
+void DrawThemed(HTHEME theme, HDC dc, int part, int state, const RECT& rect) {
+  static auto* draw = SystemFunction<decltype(DrawThemeBackground)>("uxtheme.dll", "DrawThemeBackground");
+  draw(theme, dc, part, state, &rect, nullptr);
+}
+
+int PushState(bool pushed, bool hot) { return pushed ? PBS_PRESSED : hot ? PBS_HOT : PBS_NORMAL; }
+
+int CheckState(bool checked, bool pushed, bool hot) {
+  const int base = checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL;
+  return base + (pushed ? 2 : hot ? 1 : 0);  // normal, hot, pressed follow each other
+}
+
+void DrawCaptionText(HDC dc, const std::string& caption, RECT rect, UINT flags) {
+  DrawTextW(dc, AnsiToWide(caption).c_str(), -1, &rect, flags);
+}
+
+}  // namespace
+
+void TButton::ThemeChanged() { Theme().Close(); }
+
+void TButton::Create(TLabelHost& host, const std::string& caption, int id) {
+  host_ = &host;
+  caption_ = caption;
+  id_ = id;
+}
+
+void TButton::Invalidate() const {
+  if (host_ != nullptr) host_->InvalidateArea(bounds_);
+}
+
+void TButton::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  Invalidate();
+}
+
+void TButton::SetFont(HFONT font) {
+  font_ = font;
+  Invalidate();
+}
+
+void TButton::SetGlyph(Glyph glyph, int charHeight) {
+  glyph_ = glyph;
+  glyphHeight_ = charHeight;
+  Invalidate();
+}
+
+void TButton::SetBounds(const RECT& bounds) {
+  if (EqualRect(&bounds, &bounds_)) return;
+  Invalidate();
+  bounds_ = bounds;
+  Invalidate();
+}
+
+void TButton::SetChecked(bool checked) {
+  if (checked == checked_) return;
+  checked_ = checked;
+  Invalidate();
+}
+
+void TButton::SetPushed(bool pushed) {
+  if (pushed == pushed_) return;
+  pushed_ = pushed;
+  Invalidate();
+}
+
+void TButton::SetHot(bool hot) {
+  if (hot == hot_) return;
+  hot_ = hot;
+  Invalidate();
+}
+
+void TButton::Click() {
+  if (kind_ == ButtonKind::CheckBox) SetChecked(!checked_);
+  if (onClick) onClick();
+}
+
+void TButton::Paint(HDC dc, bool focused) const {
+  SelectedObject select(dc, font_);
+  SetBkMode(dc, TRANSPARENT);
+  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  if (kind_ == ButtonKind::Push)
+    PaintPush(dc, focused);
+  else
+    PaintCheckBox(dc, focused);
+}
+
+void TButton::PaintPush(HDC dc, bool focused) const {
+  RECT face = bounds_;
+  if (const HTHEME theme = Theme().Get()) {
+    DrawThemed(theme, dc, BP_PUSHBUTTON, PushState(pushed_, hot_), face);
+  } else {
+    DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed_ ? DFCS_PUSHED : 0));
+    if (pushed_) OffsetRect(&face, 1, 1);
+  }
+  if (glyph_ != Glyph::None)
+    DrawGlyph(dc, glyph_, face, glyphHeight_, GetSysColor(COLOR_BTNTEXT));
+  else
+    DrawCaptionText(dc, caption_, face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+  if (focused) {
+    RECT outline = bounds_;
+    InflateRect(&outline, -3, -3);
+    DrawFocusRect(dc, &outline);
+  }
+}
+
+void TButton::PaintCheckBox(HDC dc, bool focused) const {
+  const int height = bounds_.bottom - bounds_.top;
+  const int box = std::min(height, MulDiv(13, GetDeviceCaps(dc, LOGPIXELSY), 96));
+  RECT square{bounds_.left, bounds_.top + (height - box) / 2, 0, 0};
+  square.right = square.left + box;
+  square.bottom = square.top + box;
+  if (const HTHEME theme = Theme().Get())
+    DrawThemed(theme, dc, BP_CHECKBOX, CheckState(checked_, pushed_, hot_), square);
+  else
+    DrawFrameControl(dc, &square, DFC_BUTTON, DFCS_BUTTONCHECK | (checked_ ? DFCS_CHECKED : 0) | (pushed_ ? DFCS_PUSHED : 0));
+  RECT text{square.right + box / 3, bounds_.top, bounds_.right, bounds_.bottom};
+  DrawCaptionText(dc, caption_, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+  if (focused) {
+    RECT measured = text;
+    DrawTextW(dc, AnsiToWide(caption_).c_str(), -1, &measured, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+    const int lineHeight = measured.bottom - measured.top;
+    RECT outline{text.left - 1, bounds_.top + (height - lineHeight) / 2 - 1, std::min(measured.right + 1, text.right), 0};
+    outline.bottom = outline.top + lineHeight + 2;
+    DrawFocusRect(dc, &outline);
+  }
+}
+
+}  // namespace qv

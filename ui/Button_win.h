@@ -1,0 +1,72 @@
+// Push buttons and check boxes drawn by the window they sit on, in the system's visual style
+// where there is one. The window routes the pointer and the keys to them.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <string>
+
+#include "ui/Glyphs_win.h"
+#include "ui/Label_win.h"
+
+namespace qv {
+
+enum class ButtonKind { Push, CheckBox };
+
+class TButton {
+ public:
+  TButton(const char* name, ButtonKind kind) : name_(name), kind_(kind) {}
+  TButton(const TButton&) = delete;
+  TButton& operator=(const TButton&) = delete;
+
+  // `host` repaints the button's area; places are in the host's coordinates.
+  void Create(TLabelHost& host, const std::string& caption, int id);
+  const char* Name() const { return name_; }
+  int Id() const { return id_; }
+  ButtonKind Kind() const { return kind_; }
+
+  const std::string& Caption() const { return caption_; }
+  void SetCaption(const std::string& caption);
+  void SetFont(HFONT font);
+  // A shape drawn over the face instead of the caption (when its symbol font is missing).
+  void SetGlyph(Glyph glyph, int charHeight);
+  const RECT& Bounds() const { return bounds_; }
+  void SetBounds(const RECT& bounds);
+
+  bool Checked() const { return checked_; }
+  void SetChecked(bool checked);
+  // Pushed: drawn pressed, between a press and its release over the button.
+  bool Pushed() const { return pushed_; }
+  void SetPushed(bool pushed);
+  // Hot: the pointer is over it.
+  void SetHot(bool hot);
+
+  // A click: a check box toggles, then onClick runs.
+  void Click();
+  std::function<void()> onClick;
+
+  void Paint(HDC dc, bool focused) const;
+
+  // The visual style has changed: the next paint opens it again.
+  static void ThemeChanged();
+
+ private:
+  void Invalidate() const;
+  void PaintPush(HDC dc, bool focused) const;
+  void PaintCheckBox(HDC dc, bool focused) const;
+
+  const char* name_;
+  ButtonKind kind_;
+  TLabelHost* host_ = nullptr;
+  int id_ = 0;
+  std::string caption_;
+  HFONT font_ = nullptr;
+  Glyph glyph_ = Glyph::None;
+  int glyphHeight_ = 13;
+  RECT bounds_{0, 0, 0, 0};
+  bool checked_ = false;
+  bool pushed_ = false;
+  bool hot_ = false;
+};
+
+}  // namespace qv

@@ -1,0 +1,73 @@
+// The chooser's drawn controls as other programs see them: what a control window would tell
+// (its text, place, visibility, focus and check state) and which control lies at a point.
+#include "ui/ControlDescription.h"
+#include "ui/uMain_win.h"
+
+namespace qv {
+namespace {
+
+Bounds ToBounds(const RECT& rect) { return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top}; }
+
+RECT InPanel(const TPanel& panel, RECT rect) {
+  OffsetRect(&rect, panel.Origin().x, panel.Origin().y);
+  return rect;
+}
+
+}  // namespace
+
+UINT DescribeControlsMessage() {
+  static const UINT message = RegisterWindowMessageA(kDescribeControlsMessage);
+  return message;
+}
+
+UINT ControlAtMessage() {
+  static const UINT message = RegisterWindowMessageA(kControlAtMessage);
+  return message;
+}
+
+LRESULT TfMain::DescribeControls(HWND replyTo) {
+  const ChooserControl focus = FocusedControl();
+  std::vector<ControlDescription> controls;
+  for (TLabel* label : {&lName, &lSite, &lBy, &lTags, &lTranslateTo})
+    controls.push_back({label->Id(), label->Visible(), false, false, ToBounds(label->Bounds()), label->Caption()});
+  for (TPanel* panel : {&pPlay, &pDownload}) {
+    const bool focused = focus == (panel == &pPlay ? ChooserControl::pPlay : ChooserControl::pDownload);
+    controls.push_back({panel->Id(), true, focused, false, ToBounds(panel->Bounds()), ""});
+    for (const TLabel* label : panel->Labels())
+      controls.push_back({label->Id(), label->Visible(), false, false, ToBounds(InPanel(*panel, label->Bounds())),
+                          label->Caption()});
+  }
+  const std::pair<TButton*, ChooserControl> buttons[] = {{&bSelectApp, ChooserControl::bSelectApp},
+                                                         {&cbRemember, ChooserControl::cbRemember},
+                                                         {&bCancel, ChooserControl::bCancel}};
+  for (const auto& [button, control] : buttons)
+    controls.push_back({button->Id(), true, focus == control, button->Checked(), ToBounds(BoundsInClient(*button)),
+                        button->Caption()});
+  const std::string encoded = EncodeControls(controls);
+  COPYDATASTRUCT data{kControlsCopyDataTag, static_cast<DWORD>(encoded.size()), const_cast<char*>(encoded.data())};
+  return SendMessageA(replyTo, WM_COPYDATA, reinterpret_cast<WPARAM>(Window()), reinterpret_cast<LPARAM>(&data));
+}
+
+LRESULT TfMain::ControlAt(POINT at) {
+  const PointerTarget target = PartAt(at);
+  if (target.button != nullptr) return target.button->Id();
+  if (target.panel != nullptr) return target.panel->Id();
+  for (TLabel* label : {&lTranslateTo, &lTags, &lBy, &lSite, &lName})
+    if (label->Visible() && PtInRect(&label->Bounds(), at)) return label->Id();
+  return 0;
+}
+
+std::vector<std::pair<std::string, std::string>> TfMain::FocusedParts() const {
+  if (GetFocus() != Window()) return {};
+  switch (focused_) {
+    case ChooserControl::pPlay: return {{"TPanel", pPlay.Name()}};
+    case ChooserControl::pDownload: return {{"TPanel", pDownload.Name()}};
+    case ChooserControl::bSelectApp: return {{"TButton", bSelectApp.Name()}, {"TPanel", pDownload.Name()}};
+    case ChooserControl::cbRemember: return {{"TCheckBox", cbRemember.Name()}};
+    case ChooserControl::bCancel: return {{"TButton", bCancel.Name()}};
+    case ChooserControl::None: break;
+  }
+  return {};
+}
+
+}  // namespace qv
