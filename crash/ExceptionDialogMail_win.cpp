@@ -341,7 +341,10 @@ void TExceptionDialogMail::CreateReport() {
   context.mainThreadId = MainThreadId();
   context.exceptionThreadId = FExceptionThreadId;
   context.delimiter = std::string(ReportMaxColumns(), ReportNewBlockDelimiterChar());
-  if (FFocusedControl != nullptr && IsWindow(FFocusedControl)) context.focusedChain = ControlChain(FFocusedControl);
+  if (FFocusedControl != nullptr && IsWindow(FFocusedControl)) {
+    context.focusedChain = FFocusedParts;
+    for (ControlInfo& control : ControlChain(FFocusedControl)) context.focusedChain.push_back(std::move(control));
+  }
   std::vector<std::string> lines;
   try {
     CreateReportBody(context, lines);

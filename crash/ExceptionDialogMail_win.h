@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "crash/Anchors.h"
+#include "crash/ReportBody_win.h"
 
 namespace qv {
 
@@ -39,6 +40,7 @@ class TExceptionDialogMail {
   // State taken when the exception was caught.
   DWORD FExceptionThreadId = 0;
   HWND FFocusedControl = nullptr;
+  std::vector<ControlInfo> FFocusedParts;  // drawn controls focused inside FFocusedControl
 
   void SetMessageText(std::string text);  // the text of TextMemo
   // Adds one piece to DetailsMemo; a piece with line breaks becomes several lines.

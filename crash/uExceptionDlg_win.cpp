@@ -11,6 +11,7 @@
 #include "crash/ExceptionDialogMail_win.h"
 #include "crash/ExceptionText.h"
 #include "crash/ExceptionTracking_win.h"
+#include "platform/WindowBase_win.h"
 #include "crash/HardwareExceptions_win.h"
 #include "platform/Exception.h"
 #include "platform/Window_win.h"
@@ -118,9 +119,15 @@ void ShowException(std::exception_ptr exception, const TrackedThreadException* t
   } free;
   TExceptionDialogMail& dialog = *reportDialog;
   dialog.FExceptionThreadId = thread != nullptr ? thread->threadId : MainThreadId();
-  // A control inside a window, as opposed to a window without a focused control.
+  // A control inside a window, as opposed to a window without a focused control; a window
+  // that draws its controls names the one it has focused.
   HWND focus = GetFocus();
-  dialog.FFocusedControl = focus != nullptr && (GetWindowLongPtrA(focus, GWL_STYLE) & WS_CHILD) ? focus : nullptr;
+  const TWindowBase* drawing = focus != nullptr ? TWindowBase::FromHandle(focus) : nullptr;
+  dialog.FFocusedParts.clear();
+  if (drawing != nullptr)
+    for (auto& [className, name] : drawing->FocusedParts()) dialog.FFocusedParts.push_back({className, name});
+  const bool child = focus != nullptr && (GetWindowLongPtrA(focus, GWL_STYLE) & WS_CHILD);
+  dialog.FFocusedControl = child || !dialog.FFocusedParts.empty() ? focus : nullptr;
 
   const Described described = Describe(exception);
   dialog.SetMessageText(DialogMessageText(described.message.value_or(described.className)));

@@ -58,7 +58,6 @@ LRESULT TfMain::ControlAt(POINT at) {
 }
 
 std::vector<std::pair<std::string, std::string>> TfMain::FocusedParts() const {
-  if (GetFocus() != Window()) return {};
   switch (focused_) {
     case ChooserControl::pPlay: return {{"TPanel", pPlay.Name()}};
     case ChooserControl::pDownload: return {{"TPanel", pDownload.Name()}};

@@ -84,12 +84,6 @@ bool WaitUntilGone(HWND window, DWORD timeoutMs = 10000) {
   return !IsWindow(window);
 }
 
-POINT CentreOf(HWND window) {
-  RECT bounds;
-  GetWindowRect(window, &bounds);
-  return {(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
-}
-
 void ClickAt(POINT at, DWORD downFlag = MOUSEEVENTF_LEFTDOWN, DWORD upFlag = MOUSEEVENTF_LEFTUP) {
   SendMouse(0, at);
   SendMouse(downFlag, at);
@@ -156,26 +150,27 @@ class ChooserGui : public ::testing::Test {
     child_.emplace("\"" + product_ + "\" \"" + argument + "\"");
     window_ = WaitForWindow(child_->Id(), std::string(kChooserClass), std::string(kChooserCaption), 15000);
     ASSERT_NE(window_, nullptr) << "the chooser did not appear";
-    ASSERT_TRUE(WaitForFocus(Control(ChooserId::pPlay)));
+    ASSERT_TRUE(WaitForFocus(ChooserId::pPlay));
   }
 
-  HWND Control(ChooserId id) { return ChooserControl(window_, id); }
+  POINT CentreOf(ChooserId id) { return ScreenCentre(window_, id); }
+  std::string ControlText(ChooserId id) { return DescribeControl(window_, id).text; }
+  bool HasFocus(ChooserId id) { return FocusedControl(window_) == static_cast<int>(id); }
 
-  bool WaitForFocus(HWND control) {
-    for (int i = 0; i < 100 && FocusedWindow(window_) != control; ++i) Sleep(50);
-    return FocusedWindow(window_) == control;
+  bool WaitForFocus(ChooserId control) {
+    for (int i = 0; i < 100 && !HasFocus(control); ++i) Sleep(50);
+    return HasFocus(control);
   }
   // Moves the focus with Tab, as the user does, until it is on the control.
   void TabTo(ChooserId target) {
-    const HWND control = Control(target);
-    for (int i = 0; i < 6 && FocusedWindow(window_) != control; ++i) Tap(VK_TAB);
-    ASSERT_TRUE(WaitForFocus(control));
+    for (int i = 0; i < 6 && !HasFocus(target); ++i) Tap(VK_TAB);
+    ASSERT_TRUE(WaitForFocus(target));
   }
 
   // Ticks "Remember my choice" with the mouse and moves the focus on to `target` with Tab.
   void TickRemember(ChooserId target) {
-    ClickAt(CentreOf(Control(ChooserId::cbRemember)));
-    ASSERT_EQ(SendMessageA(Control(ChooserId::cbRemember), BM_GETCHECK, 0, 0), BST_CHECKED);
+    ClickAt(CentreOf(ChooserId::cbRemember));
+    ASSERT_TRUE(DescribeControl(window_, ChooserId::cbRemember).checked);
     TabTo(target);
   }
 
@@ -265,8 +260,7 @@ TEST_F(ChooserGui, MissingPlayerShowsTheErrorAndKeepsTheWindowAndTheRememberedPl
 TEST_F(ChooserGui, HeldSpaceShowsThePressedBorderAndPlaysOnRelease) {
   InstallPlayer();
   ASSERT_NO_FATAL_FAILURE(Start(kTorrentFile));
-  RECT panel;
-  GetWindowRect(Control(ChooserId::pPlay), &panel);
+  const RECT panel = ScreenBounds(window_, ChooserId::pPlay);
   const POINT topEdge{(panel.left + panel.right) / 2, panel.top};
   const auto atRest = ScreenPixel(topEdge);
   ASSERT_TRUE(atRest.has_value());
@@ -300,10 +294,10 @@ TEST_F(ChooserGui, AnyPointerButtonPressesAndActsAlsoWhenReleasedOutside) {
     InstallPlayer();
     DeleteFileA((player_ + ".args").c_str());
     ASSERT_NO_FATAL_FAILURE(Start(kTorrentFile));
-    const POINT onPanel = CentreOf(Control(ChooserId::pPlay));
+    const POINT onPanel = CentreOf(ChooserId::pPlay);
     SendMouse(0, onPanel);
     SendMouse(c.down, onPanel);
-    const POINT release = c.releaseOutside ? CentreOf(Control(ChooserId::lName)) : onPanel;
+    const POINT release = c.releaseOutside ? CentreOf(ChooserId::lName) : onPanel;
     SendMouse(0, release);
     EXPECT_FALSE(PlayerRecord(200).has_value()) << "the press alone does nothing";
     SendMouse(c.up, release);
@@ -316,7 +310,7 @@ TEST_F(ChooserGui, AnyPointerButtonPressesAndActsAlsoWhenReleasedOutside) {
 
 TEST_F(ChooserGui, DownloadWithoutAClientAsksAndCancellingChangesNothing) {
   ASSERT_NO_FATAL_FAILURE(Start(kTorrentFile));
-  const std::string caption = TextOf(Control(ChooserId::lDownloadBy));
+  const std::string caption = ControlText(ChooserId::lDownloadBy);
   ASSERT_NO_FATAL_FAILURE(TabTo(ChooserId::pDownload));
   Tap(VK_SPACE);
   const HWND dialog = WaitForOpenDialog();
@@ -324,7 +318,7 @@ TEST_F(ChooserGui, DownloadWithoutAClientAsksAndCancellingChangesNothing) {
   Tap(VK_ESCAPE);  // cancels the dialog; its release over the chooser closes nothing
   EXPECT_TRUE(WaitUntilGone(dialog));
   EXPECT_TRUE(StaysOpen());
-  EXPECT_EQ(TextOf(Control(ChooserId::lDownloadBy)), caption);
+  EXPECT_EQ(ControlText(ChooserId::lDownloadBy), caption);
   EXPECT_FALSE(Setting("DefaultAssociation") || Setting("DefaultAssociationMagnet"));
   EXPECT_FALSE(ClientRecord(300).has_value());
 }
@@ -348,14 +342,14 @@ TEST_F(ChooserGui, DownloadWithoutAClientStoresAndLaunchesTheChosenOne) {
 
 TEST_F(ChooserGui, SelectAppStoresTheClientAndNamesItUnderDownloadOnly) {
   ASSERT_NO_FATAL_FAILURE(Start(kTorrentFile));
-  ClickAt(CentreOf(Control(ChooserId::bSelectApp)));
+  ClickAt(CentreOf(ChooserId::bSelectApp));
   const HWND dialog = WaitForOpenDialog();
   ASSERT_NE(dialog, nullptr) << "no open-file dialog";
   ASSERT_NO_FATAL_FAILURE(ChooseInDialog(dialog, client_));
   EXPECT_TRUE(WaitUntilGone(dialog));
   EXPECT_TRUE(StaysOpen());
   EXPECT_EQ(Setting("DefaultAssociation"), client_);
-  const std::string caption = TextOf(Control(ChooserId::lDownloadBy));
+  const std::string caption = ControlText(ChooserId::lDownloadBy);
   EXPECT_NE(caption.find("client"), std::string::npos) << caption;
   EXPECT_EQ(caption.find("another app"), std::string::npos) << caption;
   EXPECT_FALSE(ClientRecord(300).has_value()) << "picking alone launches nothing";
@@ -416,7 +410,7 @@ TEST_F(ChooserGui, EscapeCancelAndSpaceOnCancelCloseWithoutStoringOrLaunching) {
     ASSERT_NO_FATAL_FAILURE(TickRemember(way == Way::SpaceOnCancel ? ChooserId::bCancel : ChooserId::pPlay));
     switch (way) {
       case Way::Escape: Tap(VK_ESCAPE); break;
-      case Way::ClickCancel: ClickAt(CentreOf(Control(ChooserId::bCancel))); break;
+      case Way::ClickCancel: ClickAt(CentreOf(ChooserId::bCancel)); break;
       case Way::SpaceOnCancel: Tap(VK_SPACE); break;
     }
     EXPECT_TRUE(Closes());

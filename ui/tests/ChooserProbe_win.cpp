@@ -27,20 +27,6 @@ BOOL CALLBACK MatchChooser(HWND window, LPARAM parameter) {
   return TRUE;
 }
 
-struct ChildSearch {
-  int id;
-  HWND found = nullptr;
-};
-
-BOOL CALLBACK MatchChild(HWND window, LPARAM parameter) {
-  auto& search = *reinterpret_cast<ChildSearch*>(parameter);
-  if (GetDlgCtrlID(window) == search.id) {
-    search.found = window;
-    return FALSE;
-  }
-  return TRUE;
-}
-
 int ScreenDpi() {
   const HDC screen = GetDC(nullptr);
   const int dpi = GetDeviceCaps(screen, LOGPIXELSY);
@@ -114,17 +100,86 @@ std::optional<DWORD> ChooserRun::CloseAndWait(DWORD timeoutMs) {
   return process_.Wait(timeoutMs);
 }
 
-HWND ChooserControl(HWND window, ChooserId id) {
-  ChildSearch search{static_cast<int>(id)};
-  EnumChildWindows(window, MatchChild, reinterpret_cast<LPARAM>(&search));
-  return search.found;
+namespace {
+
+// A message-only window that receives the chooser's description.
+class DescriptionReceiver {
+ public:
+  DescriptionReceiver() {
+    static const ATOM windowClass = [] {
+      WNDCLASSA info{};
+      info.lpfnWndProc = Receive;
+      info.hInstance = GetModuleHandleA(nullptr);
+      info.lpszClassName = "QvTestDescriptionReceiver";
+      return RegisterClassA(&info);
+    }();
+    window_ = CreateWindowExA(0, MAKEINTATOM(windowClass), "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              GetModuleHandleA(nullptr), nullptr);
+    SetWindowLongPtrA(window_, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+  }
+  ~DescriptionReceiver() { DestroyWindow(window_); }
+  DescriptionReceiver(const DescriptionReceiver&) = delete;
+  DescriptionReceiver& operator=(const DescriptionReceiver&) = delete;
+
+  HWND Window() const { return window_; }
+  const std::optional<std::string>& Received() const { return received_; }
+
+ private:
+  static LRESULT CALLBACK Receive(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_COPYDATA) {
+      auto* self = reinterpret_cast<DescriptionReceiver*>(GetWindowLongPtrA(window, GWLP_USERDATA));
+      const auto* data = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+      if (self == nullptr || data->dwData != kControlsCopyDataTag) return FALSE;
+      self->received_ = std::string(static_cast<const char*>(data->lpData), data->cbData);
+      return TRUE;
+    }
+    return DefWindowProcA(window, message, wParam, lParam);
+  }
+
+  HWND window_ = nullptr;
+  std::optional<std::string> received_;
+};
+
+}  // namespace
+
+std::vector<ControlDescription> DescribeControls(HWND window) {
+  static const UINT describe = RegisterWindowMessageA(kDescribeControlsMessage);
+  DescriptionReceiver receiver;
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(window, describe, reinterpret_cast<WPARAM>(receiver.Window()), 0, SMTO_NORMAL, 20000, &answer);
+  if (!receiver.Received()) return {};
+  return DecodeControls(*receiver.Received());
 }
 
-Bounds BoundsInClient(HWND window, HWND control) {
-  RECT rect;
-  GetWindowRect(control, &rect);
-  MapWindowPoints(nullptr, window, reinterpret_cast<POINT*>(&rect), 2);
-  return {rect.left, rect.top, rect.right - rect.left, rect.bottom - rect.top};
+ControlDescription DescribeControl(HWND window, ChooserId id) {
+  for (ControlDescription& control : DescribeControls(window))
+    if (control.id == static_cast<int>(id)) return control;
+  return {};
+}
+
+int FocusedControl(HWND window) {
+  for (const ControlDescription& control : DescribeControls(window))
+    if (control.focused) return control.id;
+  return 0;
+}
+
+int ControlAt(HWND window, POINT inClient) {
+  static const UINT controlAt = RegisterWindowMessageA(kControlAtMessage);
+  DWORD_PTR answer = 0;
+  SendMessageTimeoutA(window, controlAt, 0, MAKELPARAM(inClient.x, inClient.y), SMTO_NORMAL, 20000, &answer);
+  return static_cast<int>(answer);
+}
+
+RECT ScreenBounds(HWND window, ChooserId id) {
+  const Bounds bounds = DescribeControl(window, id).bounds;
+  RECT rect{bounds.left, bounds.top, bounds.Right(), bounds.Bottom()};
+  MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&rect), 2);
+  return rect;
+}
+
+POINT ScreenCentre(HWND window, ChooserId id) {
+  const RECT rect = ScreenBounds(window, id);
+  return {(rect.left + rect.right) / 2, (rect.top + rect.bottom) / 2};
 }
 
 Extent ClientSize(HWND window) {

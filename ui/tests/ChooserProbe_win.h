@@ -1,6 +1,6 @@
 // Finding and reading the chooser window of a quorvane.exe under test, from outside the
-// process: the window by its class, the controls by their identifiers, their texts and
-// places through the window system.
+// process: the window by its class; its controls, which it draws itself, through the
+// description it gives of them (texts, places, visibility, focus, check state).
 #pragma once
 #include <windows.h>
 
@@ -11,6 +11,7 @@
 #include "tests/support/Process_win.h"
 #include "tests/support/WindowProbe_win.h"
 #include "ui/ChooserIds.h"
+#include "ui/ControlDescription.h"
 #include "ui/FormLayout.h"
 
 namespace qv::test {
@@ -38,10 +39,17 @@ class ChooserRun {
 // `text` in itself or one of its controls: the report of an error, whichever dialog shows it.
 HWND WaitForWindowShowing(DWORD processId, const std::string& text, DWORD timeoutMs = 15000);
 
-// A control of the window by its identifier, at any depth.
-HWND ChooserControl(HWND window, ChooserId id);
-// A window's place relative to the client area of `window`.
-Bounds BoundsInClient(HWND window, HWND control);
+// All controls as the window describes them; empty when it does not answer.
+std::vector<ControlDescription> DescribeControls(HWND window);
+// One control; a description with id 0 when the window has no such control.
+ControlDescription DescribeControl(HWND window, ChooserId id);
+// The control that has the keyboard focus, or 0.
+int FocusedControl(HWND window);
+// The topmost control at a point of the client area, or 0.
+int ControlAt(HWND window, POINT inClient);
+// A control's place on the screen, and its centre there.
+RECT ScreenBounds(HWND window, ChooserId id);
+POINT ScreenCentre(HWND window, ChooserId id);
 // The client area's size.
 Extent ClientSize(HWND window);
 // A length of the 96-DPI design at the screen's DPI.

@@ -35,13 +35,13 @@ class ChooserWindow : public ::testing::Test {
   ScopedEnv language_{"LANGUAGE", "en"};
 };
 
-HWND Control(HWND window, ChooserId id) {
-  const HWND control = ChooserControl(window, id);
-  EXPECT_NE(control, nullptr) << "control " << static_cast<int>(id);
+ControlDescription Control(HWND window, ChooserId id) {
+  const ControlDescription control = DescribeControl(window, id);
+  EXPECT_EQ(control.id, static_cast<int>(id)) << "no control " << static_cast<int>(id);
   return control;
 }
 
-std::string ControlText(HWND window, ChooserId id) { return TextOf(Control(window, id)); }
+std::string ControlText(HWND window, ChooserId id) { return Control(window, id).text; }
 
 bool HasVerticalScrollBar(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VSCROLL) != 0; }
 
@@ -59,7 +59,7 @@ TEST_F(ChooserWindow, OpensCentredWithItsCaptionFixedBorderAndPlayFocused) {
   GetWindowRect(window, &frame);
   EXPECT_NEAR((frame.left + frame.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
   EXPECT_NEAR((frame.top + frame.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
-  EXPECT_EQ(FocusedWindow(window), Control(window, ChooserId::pPlay));
+  EXPECT_EQ(FocusedControl(window), static_cast<int>(ChooserId::pPlay));
   EXPECT_EQ(run.CloseAndWait(), 0u);
 }
 
@@ -81,7 +81,7 @@ TEST_F(ChooserWindow, ControlsSitWhereTheLayoutPutsThem) {
       {ChooserId::bSelectApp, {328 + 1 + 264, 128 + 1 + 44, 27, 17}},
   };
   for (const Case& c : cases) {
-    const Bounds placed = BoundsInClient(window, Control(window, c.id));
+    const Bounds placed = Control(window, c.id).bounds;
     const Bounds expected = Scaled(c.design);
     EXPECT_EQ(placed.left, expected.left) << static_cast<int>(c.id);
     EXPECT_EQ(placed.top, expected.top) << static_cast<int>(c.id);
@@ -91,8 +91,10 @@ TEST_F(ChooserWindow, ControlsSitWhereTheLayoutPutsThem) {
     }
   }
   // Later controls lie on top: the panels above the labels before them.
-  EXPECT_EQ(ChildWindowFromPointEx(window, {Scaled(20), Scaled(130)}, CWP_SKIPINVISIBLE),
-            Control(window, ChooserId::pPlay));
+  EXPECT_EQ(ControlAt(window, {Scaled(20), Scaled(130)}), static_cast<int>(ChooserId::pPlay));
+  // bSelectApp lies on its panel.
+  const Bounds selectApp = Control(window, ChooserId::bSelectApp).bounds;
+  EXPECT_EQ(ControlAt(window, {selectApp.left + 2, selectApp.top + 2}), static_cast<int>(ChooserId::bSelectApp));
 }
 
 TEST_F(ChooserWindow, LabelsAndApplicationTitleComeFromTheParsedName) {
@@ -138,8 +140,8 @@ TEST_F(ChooserWindow, TorrentPathShowsYearSiteAndTitle) {
   EXPECT_EQ(ControlText(window, ChooserId::lDownload), "Download only");
   EXPECT_EQ(ControlText(window, ChooserId::cbRemember), "Remember my choice");
   EXPECT_EQ(ControlText(window, ChooserId::bCancel), "Cancel");
-  EXPECT_EQ(SendMessageA(Control(window, ChooserId::cbRemember), BM_GETCHECK, 0, 0), BST_UNCHECKED);
-  EXPECT_FALSE(IsWindowVisible(Control(window, ChooserId::lAnotherApp)));
+  EXPECT_FALSE(Control(window, ChooserId::cbRemember).checked);
+  EXPECT_FALSE(Control(window, ChooserId::lAnotherApp).visible);
 }
 
 TEST_F(ChooserWindow, DownloadByNamesTheStoredClientByItsDescription) {
@@ -176,7 +178,7 @@ TEST_F(ChooserWindow, EnglishLanguageWithoutCatalogueHidesTheTranslateLink) {
   ChooserRun run(kTorrent, ProductCopy("english"));
   const HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);
-  EXPECT_FALSE(IsWindowVisible(Control(window, ChooserId::lTranslateTo)));
+  EXPECT_FALSE(Control(window, ChooserId::lTranslateTo).visible);
   EXPECT_FALSE(HasVerticalScrollBar(window));
   EXPECT_EQ(ClientSize(window), (Extent{Scaled(642), Scaled(242)}));
 }
@@ -186,22 +188,22 @@ TEST_F(ChooserWindow, GermanWithoutCatalogueShowsTheLinkBelowWithAScrollBar) {
   ChooserRun run(kTorrent, ProductCopy("german-none"));
   const HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);
-  const HWND link = Control(window, ChooserId::lTranslateTo);
-  EXPECT_TRUE(IsWindowVisible(link));
-  EXPECT_EQ(TextOf(link), "Translate to ");
+  const ControlDescription link = Control(window, ChooserId::lTranslateTo);
+  EXPECT_TRUE(link.visible);
+  EXPECT_EQ(link.text, "Translate to ");
   ASSERT_TRUE(HasVerticalScrollBar(window));
   // The scroll bar narrows the client area; the right-anchored controls move with its edge.
   const Extent client = ClientSize(window);
   EXPECT_EQ(client.width, Scaled(642) - GetSystemMetrics(SM_CXVSCROLL));
   EXPECT_EQ(client.height, Scaled(242));
-  const Bounds cancel = BoundsInClient(window, Control(window, ChooserId::bCancel));
+  const Bounds cancel = Control(window, ChooserId::bCancel).bounds;
   EXPECT_EQ(cancel.Right(), client.width - (Scaled(642) - Scaled(549 + 78)));
   // Right-aligned and auto-sized: its right edge stays 98 pixels from the client's edge.
-  Bounds placed = BoundsInClient(window, link);
+  Bounds placed = link.bounds;
   EXPECT_EQ(placed.Right(), client.width - (Scaled(642) - Scaled(481 + 63)));
   EXPECT_GE(placed.top, client.height);  // below the client area until scrolled
   SendMessageA(window, WM_VSCROLL, SB_BOTTOM, 0);
-  placed = BoundsInClient(window, link);
+  placed = Control(window, ChooserId::lTranslateTo).bounds;
   EXPECT_LE(placed.Bottom(), client.height);
   EXPECT_EQ(placed.Bottom(), client.height);  // the range ends at its bottom edge
   EXPECT_GT(placed.top, 0);
@@ -214,7 +216,7 @@ TEST_F(ChooserWindow, GermanCatalogueTranslatesTheTextsAndHidesTheLink) {
   ChooserRun run(kTorrent);
   const HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);
-  EXPECT_FALSE(IsWindowVisible(Control(window, ChooserId::lTranslateTo)));
+  EXPECT_FALSE(Control(window, ChooserId::lTranslateTo).visible);
   EXPECT_FALSE(HasVerticalScrollBar(window));
   EXPECT_EQ(TextOf(window), "Bitte w\xE4hlen Sie eine Aktion f\xFCr die Torrent-Datei");
   EXPECT_EQ(ControlText(window, ChooserId::lPlay), "Abspielen && Laden");
@@ -250,7 +252,7 @@ TEST_F(ChooserWindow, BackgroundRunsFromWhiteAtTheTopToLightBlueAtTheBottom) {
   ChooserRun run(kTorrent);
   const HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);
-  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
   Sleep(300);
   const int height = ClientSize(window).height;
   const HDC screen = GetDC(nullptr);
@@ -266,8 +268,8 @@ TEST_F(ChooserWindow, BackgroundRunsFromWhiteAtTheTopToLightBlueAtTheBottom) {
 
 // The dotted outline along a panel's inner edge: pixels of the frame colour on its left edge,
 // which the icon label covers, and on its right edge.
-int OutlinePixels(HWND window, HWND panel) {
-  const Bounds bounds = BoundsInClient(window, panel);
+int OutlinePixels(HWND window, ChooserId panel) {
+  const Bounds bounds = Control(window, panel).bounds;
   const HDC screen = GetDC(nullptr);
   int dots = 0;
   for (const int x : {bounds.left + 1, bounds.Right() - 2}) {
@@ -285,16 +287,16 @@ TEST_F(ChooserWindow, FocusOutlineFollowsTheFocusAcrossThePanels) {
   ChooserRun run(kTorrent);
   const HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);
-  const HWND play = Control(window, ChooserId::pPlay), download = Control(window, ChooserId::pDownload);
+  const ChooserId play = ChooserId::pPlay, download = ChooserId::pDownload;
   Sleep(300);
   EXPECT_GT(OutlinePixels(window, play), 10);
   EXPECT_EQ(OutlinePixels(window, download), 0);
   // Tab, through the window's own key handling; then bSelectApp, inside the Download panel.
-  for (const HWND expected : {download, Control(window, ChooserId::bSelectApp)}) {
+  for (const ChooserId expected : {download, ChooserId::bSelectApp}) {
     PostMessageA(window, WM_KEYDOWN, VK_TAB, 0);
     PostMessageA(window, WM_KEYUP, VK_TAB, 0xC0000001);
     Sleep(300);
-    EXPECT_EQ(FocusedWindow(window), expected);
+    EXPECT_EQ(FocusedControl(window), static_cast<int>(expected));
     EXPECT_EQ(OutlinePixels(window, play), 0);
     EXPECT_GT(OutlinePixels(window, download), 10);
   }
