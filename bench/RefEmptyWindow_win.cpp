@@ -1,5 +1,5 @@
 // Reference for the chooser start-up benchmark: the least a Win32 program does to show an
-// empty window of the chooser's size and run a message loop until it closes.
+// empty window of the chooser's size, painted, and run a message loop until it closes.
 #include <windows.h>
 
 namespace {
@@ -29,6 +29,7 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
                                     frame.right - frame.left, frame.bottom - frame.top, nullptr, nullptr, instance,
                                     nullptr);
   ShowWindow(window, SW_SHOWNORMAL);
+  UpdateWindow(window);  // painted before the first wait for input, as the chooser is
   MSG message;
   while (GetMessageA(&message, nullptr, 0, 0) > 0) {
     TranslateMessage(&message);

@@ -3,8 +3,10 @@
 // process and for the process to go idle (its first paint done), then closes the window.
 // Usage: window_start_timer RUNS CLASS1 COMMAND1 CLASS2 COMMAND2
 // Prints one line per program with the median and the fastest time in milliseconds, then
-// the ratios (second to first) of the medians and of the fastest times; on a busy machine
-// the fastest times are the steadier figure.
+// the ratios (second to first) of the medians, of the fastest times, and the median of the
+// ratios within each run. Under Wine both programs' times fall into two clusters about
+// 30 ms apart, so the ratio of medians swings with the cluster each median lands in; the
+// other two are the steadier figures.
 #include <windows.h>
 
 #include <algorithm>
@@ -103,7 +105,11 @@ int main(int argc, char** argv) {
                 *std::min_element(times[k].begin(), times[k].end()), runs);
   const double fastest[2] = {*std::min_element(times[0].begin(), times[0].end()),
                              *std::min_element(times[1].begin(), times[1].end())};
-  std::printf("ratio of medians %.2f, of fastest %.2f\n", Median(times[1]) / Median(times[0]),
-              fastest[1] / fastest[0]);
+  // Each run starts both programs one after the other: the ratio within a run compares them
+  // under the same conditions, which the medians of two bimodal sets may not.
+  std::vector<double> paired;
+  for (int run = 0; run < runs; ++run) paired.push_back(times[1][run] / times[0][run]);
+  std::printf("ratio of medians %.2f, of fastest %.2f, median of the runs' ratios %.2f\n",
+              Median(times[1]) / Median(times[0]), fastest[1] / fastest[0], Median(paired));
   return 0;
 }

@@ -5,6 +5,16 @@
 namespace qv {
 namespace {
 
+std::string UiFontFace() {
+  NONCLIENTMETRICSA metrics{};
+  metrics.cbSize = sizeof metrics;
+  if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
+    return metrics.lfMessageFont.lfFaceName;
+  LOGFONTA fallback{};
+  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof fallback, &fallback);
+  return fallback.lfFaceName;
+}
+
 int CALLBACK NoteFamily(const LOGFONTA*, const TEXTMETRICA*, DWORD, LPARAM found) {
   *reinterpret_cast<bool*>(found) = true;
   return 0;  // one is enough
@@ -28,13 +38,8 @@ bool FontFamilyExists(std::string_view face) {
 }
 
 std::string SystemUiFontFace() {
-  NONCLIENTMETRICSA metrics{};
-  metrics.cbSize = sizeof metrics;
-  if (SystemParametersInfoA(SPI_GETNONCLIENTMETRICS, sizeof metrics, &metrics, 0))
-    return metrics.lfMessageFont.lfFaceName;
-  LOGFONTA fallback{};
-  GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof fallback, &fallback);
-  return fallback.lfFaceName;
+  static const std::string face = UiFontFace();  // read once: the windows live for seconds
+  return face;
 }
 
 FontHandle CreateUiFont(const FontSpec& spec, int dpi) {

@@ -78,8 +78,9 @@ void TButton::SetCaption(const std::string& caption) {
   Invalidate();
 }
 
-void TButton::SetFont(HFONT font) {
+void TButton::SetFont(HFONT font, int dpi) {
   font_ = font;
+  dpi_ = dpi;
   Invalidate();
 }
 
@@ -143,14 +144,14 @@ void TButton::PaintPush(HDC dc, bool focused) const {
     DrawCaptionText(dc, caption_, face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if (focused) {
     RECT outline = bounds_;
-    InflateRect(&outline, -3, -3);
+    InflateRect(&outline, -ScaleToDpi(3, dpi_), -ScaleToDpi(3, dpi_));
     DrawFocusRect(dc, &outline);
   }
 }
 
 void TButton::PaintCheckBox(HDC dc, bool focused) const {
   const int height = bounds_.bottom - bounds_.top;
-  const int box = std::min(height, MulDiv(13, GetDeviceCaps(dc, LOGPIXELSY), 96));
+  const int box = std::min(height, ScaleToDpi(13, dpi_));
   RECT square{bounds_.left, bounds_.top + (height - box) / 2, 0, 0};
   square.right = square.left + box;
   square.bottom = square.top + box;

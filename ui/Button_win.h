@@ -27,7 +27,8 @@ class TButton {
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);
-  void SetFont(HFONT font);
+  // The caption's font (owned by the host), and the DPI the button is drawn at.
+  void SetFont(HFONT font, int dpi);
   // A shape drawn over the face instead of the caption (when its symbol font is missing).
   void SetGlyph(Glyph glyph, int charHeight);
   const RECT& Bounds() const { return bounds_; }
@@ -61,6 +62,7 @@ class TButton {
   int id_ = 0;
   std::string caption_;
   HFONT font_ = nullptr;
+  int dpi_ = 96;
   Glyph glyph_ = Glyph::None;
   int glyphHeight_ = 13;
   RECT bounds_{0, 0, 0, 0};

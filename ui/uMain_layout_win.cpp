@@ -110,9 +110,9 @@ void TfMain::CreateFonts() {
   rememberFont_ = CreateUiFont(kRememberFont, dpi_);
   const bool drawGlyph = !FontFamilyExists(kSelectAppFont.face);
   selectAppFont_ = CreateUiFont(drawGlyph ? kFormFont : kSelectAppFont, dpi_);
-  bCancel.SetFont(formFont_.Get());
-  cbRemember.SetFont(rememberFont_.Get());
-  bSelectApp.SetFont(selectAppFont_.Get());
+  bCancel.SetFont(formFont_.Get(), dpi_);
+  cbRemember.SetFont(rememberFont_.Get(), dpi_);
+  bSelectApp.SetFont(selectAppFont_.Get(), dpi_);
   // Without its symbol font the button draws its triangle itself.
   bSelectApp.SetGlyph(drawGlyph ? Glyph::DownTriangle : Glyph::None, ScaleToDpi(kSelectAppFont.height, dpi_));
 }

@@ -4,20 +4,46 @@
 #include "ui/uMain_win.h"
 
 namespace qv {
+namespace {
 
+// One pixel wide, a row per line from 0 to `height` inclusive.
+BitmapHandle GradientColumn(HDC dc, int height) {
+  BITMAPINFO info{};
+  info.bmiHeader.biSize = sizeof info.bmiHeader;
+  info.bmiHeader.biWidth = 1;
+  info.bmiHeader.biHeight = -(height + 1);  // top-down
+  info.bmiHeader.biPlanes = 1;
+  info.bmiHeader.biBitCount = 32;
+  info.bmiHeader.biCompression = BI_RGB;
+  void* bits = nullptr;
+  BitmapHandle column(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
+  if (!column || bits == nullptr) return {};
+  auto* pixels = static_cast<RGBQUAD*>(bits);
+  for (int row = 0; row <= height; ++row) {
+    const Rgb colour = GradientRowColour(row, height);
+    pixels[row] = {static_cast<BYTE>(colour.blue), static_cast<BYTE>(colour.green), static_cast<BYTE>(colour.red), 0};
+  }
+  return column;
+}
+
+}  // namespace
+
+// Every row from 0 to the height inclusive, each a one-pixel line across the client area:
+// a column of the rows' colours, made once per height and stretched across.
 void TfMain::FormPaint(HDC dc, const RECT& area) {
   RECT client;
   GetClientRect(Window(), &client);
   const int width = client.right, height = client.bottom;
   if (height <= 0) return;
-  const HGDIOBJ previous = SelectObject(dc, GetStockObject(DC_BRUSH));
-  // Every row from 0 to the height inclusive, each a one-pixel line across the client area.
-  for (int row = std::max(0, static_cast<int>(area.top)); row <= height && row < area.bottom; ++row) {
-    const Rgb colour = GradientRowColour(row, height);
-    SetDCBrushColor(dc, RGB(colour.red, colour.green, colour.blue));
-    PatBlt(dc, 0, row, width, 1, PATCOPY);
+  if (!gradient_ || gradientHeight_ != height) {
+    gradient_ = GradientColumn(dc, height);
+    gradientHeight_ = height;
   }
-  SelectObject(dc, previous);
+  const int top = std::max(0, static_cast<int>(area.top)), bottom = std::min(height + 1, static_cast<int>(area.bottom));
+  if (bottom <= top || !gradient_) return;
+  MemoryDC column(dc);
+  SelectedObject select(column.Get(), gradient_.Get());
+  StretchBlt(dc, 0, top, width, bottom - top, column.Get(), 0, top, 1, bottom - top, SRCCOPY);
 }
 
 void TfMain::PaintContent(HDC dc, const RECT& area) {

@@ -98,12 +98,26 @@ TfMain::~TfMain() {
   if (Window() != nullptr) DestroyWindow(Window());
 }
 
+// Fixed size for the design client area, centred on the screen.
+RECT TfMain::CentredFrame() const {
+  const Extent client = DesignClient();
+  const SIZE outer = WindowSizeForClient({client.width, client.height}, kFormStyle, kFormExStyle, dpi_);
+  const int left = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;
+  const int top = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
+  return {left, top, left + outer.cx, top + outer.cy};
+}
+
 void TfMain::Create() {
   const HWND owner = TApplication::Instance().Handle();
-  CreateHandle({kChooserClass.data(), 0, IDC_ARROW}, kFormExStyle, kFormStyle,
-               TrMark("Please select an action for the torrent file"), {0, 0, 0, 0}, owner);
-  dpi_ = WindowDpi(Window());
   layingOut_ = true;  // placed once, at the end
+  // Created in its place at the screen's DPI, which is the window's unless it opens on
+  // another monitor.
+  dpi_ = WindowDpi(nullptr);
+  CreateHandle({kChooserClass.data(), 0, IDC_ARROW}, kFormExStyle, kFormStyle,
+               TrMark("Please select an action for the torrent file"), CentredFrame(), owner);
+  const int dpi = WindowDpi(Window());
+  const bool otherDpi = dpi != dpi_;
+  dpi_ = dpi;
   CreateControls();
   CreateFonts();
   try {
@@ -112,12 +126,11 @@ void TfMain::Create() {
     // The start-up ends at the failing step; the window opens with what it has.
     TApplication::Instance().HandleException(std::current_exception());
   }
-  // Fixed size for the design client area, centred on the screen.
-  const Extent client = DesignClient();
-  const SIZE outer = WindowSizeForClient({client.width, client.height}, kFormStyle, kFormExStyle, dpi_);
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
-  SetWindowPos(Window(), nullptr, left, top, outer.cx, outer.cy, SWP_NOZORDER | SWP_NOACTIVATE);
+  if (otherDpi) {
+    const RECT frame = CentredFrame();
+    SetWindowPos(Window(), nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
+                 SWP_NOZORDER | SWP_NOACTIVATE);
+  }
   layingOut_ = false;
   LayOut();
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Font_win.h"
+#include "platform/Gdi_win.h"
 #include "platform/WindowBase_win.h"
 #include "ui/ChooserActions.h"
 #include "ui/Button_win.h"
@@ -101,6 +102,7 @@ class TfMain : public TWindowBase, public TLabelHost, public ChooserView {
   void OnScroll(int bar, WORD request);
   void OnDpiChanged(int dpi, const RECT& suggested);
   Extent DesignClient() const;
+  RECT CentredFrame() const;
   // Painting (uMain_paint_win.cpp).
   void PaintWindow();
   void PaintContent(HDC dc, const RECT& area);
@@ -132,6 +134,8 @@ class TfMain : public TWindowBase, public TLabelHost, public ChooserView {
   ChooserActions actions_;
   std::vector<FontHandle> fonts_;
   FontHandle formFont_, selectAppFont_, rememberFont_;
+  BitmapHandle gradient_;  // FormPaint's colours, for one client height
+  int gradientHeight_ = -1;
   int dpi_ = 96;
   int scrollY_ = 0, scrollX_ = 0;
   SIZE laidOutClient_{-1, -1};  // the client size of the last layout

@@ -2,7 +2,8 @@
 // procedure, for the report dialog's tests.
 //   crash_probe <command>   raises at once: exception, multiline, abort, av, divzero, std,
 //                           int, thread, install-twice, report-fails (the dialog's report
-//                           building fails after the body was written)
+//                           building fails after the body was written), drawn-focus (the
+//                           focused window draws its controls; one of them has the focus)
 // While running, WM_APP + 2 posted to the main window raises a second ERegistryException;
 // WM_APP + 3 uninstalls the handler twice and raises again.
 #include <windows.h>
@@ -13,6 +14,7 @@
 #include "crash/uExceptionDlg_win.h"
 #include "platform/Exception.h"
 #include "platform/Window_win.h"
+#include "platform/WindowBase_win.h"
 
 namespace {
 
@@ -35,7 +37,7 @@ __attribute__((noinline)) void Divide(int divisor) {
 }
 
 void Raise() {
-  if (command == "exception" || command == "install-twice" || command == "report-fails")
+  if (command == "exception" || command == "install-twice" || command == "report-fails" || command == "drawn-focus")
     throw qv::ERegistryException("Invalid data type for 'DefaultAssociation'");
   if (command == "multiline") throw qv::Exception("first line\nsecond line.");
   if (command == "abort") {
@@ -74,6 +76,24 @@ LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   });
 }
 
+// A top-level window whose controls are drawn: a button inside a panel has the focus.
+class DrawnControlsWindow : public qv::TWindowBase {
+ public:
+  void Create() {
+    CreateHandle({"QvDrawnProbe"}, 0, WS_OVERLAPPEDWINDOW | WS_VISIBLE, "Drawn probe", {10, 10, 310, 210}, nullptr);
+  }
+  std::vector<std::pair<std::string, std::string>> FocusedParts() const override {
+    return {{"TButton", "bDrawn"}, {"TPanel", "pDrawn"}};
+  }
+
+ protected:
+  LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
+    if (message == kRaise) Raise();
+    if (message == WM_DESTROY) PostQuitMessage(0);
+    return qv::TWindowBase::HandleMessage(message, wParam, lParam);
+  }
+};
+
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
@@ -86,6 +106,17 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
       return std::make_unique<FailingReportDialog>(owner);
     };
   qv::TApplication::Instance().SetTitle("Quorvane");
+
+  if (command == "drawn-focus") {
+    DrawnControlsWindow drawn;
+    drawn.Create();
+    qv::TApplication::Instance().SetMainWindow(drawn.Handle());
+    SetFocus(drawn.Handle());
+    PostMessageA(drawn.Handle(), kRaise, 0, 0);
+    qv::TApplication::Instance().Run();
+    qv::UnInitializeHandler();
+    return 0;
+  }
 
   WNDCLASSA windowClass{};
   windowClass.lpfnWndProc = ProbeProc;

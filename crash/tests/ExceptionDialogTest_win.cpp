@@ -450,6 +450,20 @@ class ScopedSettingsValue {
   bool hadValue_ = false;
 };
 
+TEST(ExceptionDialog, ReportNamesTheDrawnControlThatHadTheFocus) {
+  ProbeRun run("drawn-focus");
+  HWND dialog = run.ReadyDialog();
+  ASSERT_NE(dialog, nullptr);
+  const std::string details = TextOf(GetDlgItem(dialog, kDetailsMemo));
+  EXPECT_NE(details.find("Active Controls hierarchy:\r\nTButton \"bDrawn\"\r\nTPanel \"pDrawn\"\r\nQvDrawnProbe \"\"\r\n"),
+            std::string::npos)
+      << details.substr(details.size() > 400 ? details.size() - 400 : 0);
+  Click(dialog, kOk);
+  WaitUntil([&] { return WindowsOf(run.Id(), "TExceptionDialogMail").empty(); });
+  PostMessageA(WaitForWindow(run.Id(), "QvDrawnProbe"), WM_CLOSE, 0, 0);
+  EXPECT_EQ(run.Wait(), DWORD{0});
+}
+
 TEST(ExceptionDialog, ChooserStartUpStepRaisingOpensTheDialog) {
   ScopedSettingsValue wrongType("DefaultAssociation", 1);
   ChildProcess quorvane("\"" + ProductPath() + "\" \"C:\\x.torrent\"");
