@@ -154,6 +154,7 @@ TfMain::PointerTarget TfMain::PartAt(POINT at) {
 }
 
 void TfMain::OnPointerDown(POINT at, bool left) {
+  if (pressed_.button != nullptr || pressed_.label != nullptr) return;  // one press at a time
   const PointerTarget target = pressed_.panel != nullptr ? pressed_ : PartAt(at);
   if (target.panel != nullptr) {
     // A panel is one push button for every pointer button.
@@ -230,8 +231,12 @@ void TfMain::OnCaptureLost() {
 }
 
 bool TfMain::SetPointerCursor() {
-  if (hot_.label == nullptr) return false;
-  SetCursor(LoadCursorA(nullptr, hot_.label->cursor));
+  POINT at;
+  GetCursorPos(&at);
+  ScreenToClient(Window(), &at);
+  const TLabel* label = PartAt(at).label;
+  if (label == nullptr) return false;
+  SetCursor(LoadCursorA(nullptr, label->cursor));
   return true;
 }
 
