@@ -63,14 +63,9 @@ void DrawCaptionText(HDC dc, const std::string& caption, RECT rect, UINT flags) 
 
 void TButton::ThemeChanged() { Theme().Close(); }
 
-void TButton::Create(TLabelHost& host, const std::string& caption, int id) {
-  host_ = &host;
+void TButton::Create(TControlHost& host, const std::string& caption, int id) {
   caption_ = caption;
-  id_ = id;
-}
-
-void TButton::Invalidate() const {
-  if (host_ != nullptr) host_->InvalidateArea(bounds_);
+  Attach(host, id);
 }
 
 void TButton::SetCaption(const std::string& caption) {
@@ -87,13 +82,6 @@ void TButton::SetFont(HFONT font, int dpi) {
 void TButton::SetGlyph(Glyph glyph, int charHeight) {
   glyph_ = glyph;
   glyphHeight_ = charHeight;
-  Invalidate();
-}
-
-void TButton::SetBounds(const RECT& bounds) {
-  if (EqualRect(&bounds, &bounds_)) return;
-  Invalidate();
-  bounds_ = bounds;
   Invalidate();
 }
 
@@ -131,7 +119,7 @@ void TButton::Paint(HDC dc, bool focused) const {
 }
 
 void TButton::PaintPush(HDC dc, bool focused) const {
-  RECT face = bounds_;
+  RECT face = Bounds();
   if (const HTHEME theme = Theme().Get()) {
     DrawThemed(theme, dc, BP_PUSHBUTTON, PushState(pushed_, hot_), face);
   } else {
@@ -143,29 +131,30 @@ void TButton::PaintPush(HDC dc, bool focused) const {
   else
     DrawCaptionText(dc, caption_, face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if (focused) {
-    RECT outline = bounds_;
+    RECT outline = Bounds();
     InflateRect(&outline, -ScaleToDpi(3, dpi_), -ScaleToDpi(3, dpi_));
     DrawFocusRect(dc, &outline);
   }
 }
 
 void TButton::PaintCheckBox(HDC dc, bool focused) const {
-  const int height = bounds_.bottom - bounds_.top;
+  const RECT& bounds = Bounds();
+  const int height = bounds.bottom - bounds.top;
   const int box = std::min(height, ScaleToDpi(13, dpi_));
-  RECT square{bounds_.left, bounds_.top + (height - box) / 2, 0, 0};
+  RECT square{bounds.left, bounds.top + (height - box) / 2, 0, 0};
   square.right = square.left + box;
   square.bottom = square.top + box;
   if (const HTHEME theme = Theme().Get())
     DrawThemed(theme, dc, BP_CHECKBOX, CheckState(checked_, pushed_, hot_), square);
   else
     DrawFrameControl(dc, &square, DFC_BUTTON, DFCS_BUTTONCHECK | (checked_ ? DFCS_CHECKED : 0) | (pushed_ ? DFCS_PUSHED : 0));
-  RECT text{square.right + box / 3, bounds_.top, bounds_.right, bounds_.bottom};
+  RECT text{square.right + box / 3, bounds.top, bounds.right, bounds.bottom};
   DrawCaptionText(dc, caption_, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   if (focused) {
     RECT measured = text;
     DrawTextW(dc, AnsiToWide(caption_).c_str(), -1, &measured, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
     const int lineHeight = measured.bottom - measured.top;
-    RECT outline{text.left - 1, bounds_.top + (height - lineHeight) / 2 - 1, std::min(measured.right + 1, text.right), 0};
+    RECT outline{text.left - 1, bounds.top + (height - lineHeight) / 2 - 1, std::min(measured.right + 1, text.right), 0};
     outline.bottom = outline.top + lineHeight + 2;
     DrawFocusRect(dc, &outline);
   }

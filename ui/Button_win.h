@@ -7,22 +7,17 @@
 #include <string>
 
 #include "ui/Glyphs_win.h"
-#include "ui/Label_win.h"
+#include "ui/DrawnControl_win.h"
 
 namespace qv {
 
 enum class ButtonKind { Push, CheckBox };
 
-class TButton {
+class TButton : public TDrawnControl {
  public:
-  TButton(const char* name, ButtonKind kind) : name_(name), kind_(kind) {}
-  TButton(const TButton&) = delete;
-  TButton& operator=(const TButton&) = delete;
+  TButton(const char* name, ButtonKind kind) : TDrawnControl(name), kind_(kind) {}
 
-  // `host` repaints the button's area; places are in the host's coordinates.
-  void Create(TLabelHost& host, const std::string& caption, int id);
-  const char* Name() const { return name_; }
-  int Id() const { return id_; }
+  void Create(TControlHost& host, const std::string& caption, int id);
   ButtonKind Kind() const { return kind_; }
 
   const std::string& Caption() const { return caption_; }
@@ -31,9 +26,6 @@ class TButton {
   void SetFont(HFONT font, int dpi);
   // A shape drawn over the face instead of the caption (when its symbol font is missing).
   void SetGlyph(Glyph glyph, int charHeight);
-  const RECT& Bounds() const { return bounds_; }
-  void SetBounds(const RECT& bounds);
-
   bool Checked() const { return checked_; }
   void SetChecked(bool checked);
   // Pushed: drawn pressed, between a press and its release over the button.
@@ -52,20 +44,15 @@ class TButton {
   static void ThemeChanged();
 
  private:
-  void Invalidate() const;
   void PaintPush(HDC dc, bool focused) const;
   void PaintCheckBox(HDC dc, bool focused) const;
 
-  const char* name_;
   ButtonKind kind_;
-  TLabelHost* host_ = nullptr;
-  int id_ = 0;
   std::string caption_;
   HFONT font_ = nullptr;
   int dpi_ = 96;
   Glyph glyph_ = Glyph::None;
   int glyphHeight_ = 13;
-  RECT bounds_{0, 0, 0, 0};
   bool checked_ = false;
   bool pushed_ = false;
   bool hot_ = false;

@@ -1,5 +1,6 @@
-// The control identifiers of the chooser window's child windows (GetDlgCtrlID), named after
-// the controls. Other programs, such as the window tests, find the controls by them.
+// The identifiers of the chooser window's controls, which it draws itself, named after the
+// controls. Other programs, such as the window tests, find the controls by them in the
+// window's description of its controls (ui/ControlDescription.h).
 #pragma once
 #include <string_view>
 

@@ -7,31 +7,23 @@
 
 namespace qv {
 
-void TLabel::Create(TLabelHost& host, const std::string& caption, const RECT& bounds, int id) {
-  host_ = &host;
+void TLabel::Create(TControlHost& host, const std::string& caption, const RECT& bounds, int id) {
   caption_ = caption;
-  bounds_ = bounds;
-  id_ = id;
+  SetBounds(bounds);
+  Attach(host, id);
 }
 
 void TLabel::SetCaption(const std::string& caption) {
   Invalidate();
   caption_ = caption;
-  host_->LabelChanged(*this);
+  Host()->LabelChanged(*this);
   Invalidate();
 }
 
 void TLabel::SetVisible(bool visible) {
   if (visible == visible_) return;
   visible_ = visible;
-  host_->LabelChanged(*this);
-  Invalidate();
-}
-
-void TLabel::SetBounds(const RECT& bounds) {
-  if (EqualRect(&bounds, &bounds_)) return;
-  Invalidate();
-  bounds_ = bounds;
+  Host()->LabelChanged(*this);
   Invalidate();
 }
 
@@ -40,10 +32,6 @@ void TLabel::SetFont(HFONT font, int charHeight, bool symbolFont) {
   charHeight_ = charHeight;
   symbolFont_ = symbolFont;
   Invalidate();
-}
-
-void TLabel::Invalidate() {
-  if (host_ != nullptr && visible_) host_->InvalidateArea(bounds_);
 }
 
 UINT TLabel::TextFlags() const {
@@ -75,7 +63,7 @@ Extent TLabel::MeasureCaption(HDC dc) const {
 }
 
 void TLabel::Draw(HDC dc) const {
-  RECT rect = bounds_;
+  RECT rect = Bounds();
   const COLORREF colour = style_.colourIndex >= 0 ? GetSysColor(style_.colourIndex) : style_.colour;
   if (style_.glyph != Glyph::None && !symbolFont_) {
     DrawGlyph(dc, style_.glyph, rect, charHeight_, colour);

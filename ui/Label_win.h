@@ -1,7 +1,6 @@
-// Labels: captions drawn by the window or panel they sit on (their host), with no window of
-// their own. The host paints its background and then its visible labels in creation order,
-// so labels are transparent and overlap as drawn. A label that takes the pointer (a link)
-// gets its events from the host, which hit-tests it.
+// Labels: captions drawn by their host. The host paints its background and then its visible
+// labels in creation order, so labels are transparent and overlap as drawn. A label that
+// takes the pointer (a link) gets its events from the host, which hit-tests it.
 #pragma once
 #include <windows.h>
 
@@ -9,22 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "ui/DrawnControl_win.h"
 #include "ui/FormLayout.h"
 #include "ui/Glyphs_win.h"
 
 namespace qv {
-
-class TLabel;
-
-// The window or panel that labels sit on.
-class TLabelHost {
- public:
-  virtual ~TLabelHost() = default;
-  // A label's caption or visibility has changed: auto-sized labels need placing again.
-  virtual void LabelChanged(TLabel& label) = 0;
-  // The area of a label, in the host's coordinates, must be painted again.
-  virtual void InvalidateArea(const RECT& area) = 0;
-};
 
 struct LabelStyle {
   TextAlign align = TextAlign::Left;
@@ -37,15 +25,11 @@ struct LabelStyle {
   Glyph glyph = Glyph::None;   // drawn instead of the caption when its symbol font is missing
 };
 
-class TLabel {
+class TLabel : public TDrawnControl {
  public:
-  TLabel(const char* name, LabelStyle style) : name_(name), style_(style) {}
-  TLabel(const TLabel&) = delete;
-  TLabel& operator=(const TLabel&) = delete;
+  TLabel(const char* name, LabelStyle style) : TDrawnControl(name), style_(style) {}
 
-  void Create(TLabelHost& host, const std::string& caption, const RECT& bounds, int id);
-  const char* Name() const { return name_; }
-  int Id() const { return id_; }
+  void Create(TControlHost& host, const std::string& caption, const RECT& bounds, int id);
   const LabelStyle& Style() const { return style_; }
 
   const std::string& Caption() const { return caption_; }
@@ -56,10 +40,6 @@ class TLabel {
   // glyph's own symbol font, so that the caption is drawn and not the shape.
   void SetFont(HFONT font, int charHeight, bool symbolFont = false);
   HFONT Font() const { return font_; }
-
-  // The place in the host's coordinates.
-  const RECT& Bounds() const { return bounds_; }
-  void SetBounds(const RECT& bounds);
 
   // The size of the caption in the label's font.
   Extent MeasureCaption(HDC dc) const;
@@ -72,16 +52,12 @@ class TLabel {
   LPCSTR cursor = IDC_ARROW;
 
  private:
+  bool Shows() const override { return visible_; }
   UINT TextFlags() const;
   void DrawCaption(HDC dc, const std::string& text, RECT& rect, UINT flags) const;
-  void Invalidate();
 
-  const char* name_;
   LabelStyle style_;
-  TLabelHost* host_ = nullptr;
-  int id_ = 0;
   std::string caption_;
-  RECT bounds_{0, 0, 0, 0};
   bool visible_ = true;
   HFONT font_ = nullptr;
   int charHeight_ = 11;

@@ -5,17 +5,10 @@
 
 namespace qv {
 
-void TPanel::SetBounds(const RECT& bounds) {
-  if (EqualRect(&bounds, &bounds_)) return;
-  Invalidate();
-  bounds_ = bounds;
-  Invalidate();
-}
-
 void TPanel::InvalidateArea(const RECT& area) {
   RECT inWindow = area;
-  OffsetRect(&inWindow, bounds_.left, bounds_.top);
-  host_->InvalidateArea(inWindow);
+  OffsetRect(&inWindow, Bounds().left, Bounds().top);
+  Host()->InvalidateArea(inWindow);
 }
 
 void TPanel::SetOutlineDotted(bool dotted) {
@@ -31,15 +24,16 @@ void TPanel::SetPressed(bool pressed) {
 }
 
 void TPanel::Paint(HDC dc, const RECT& area, const TButton* focused) const {
+  const RECT& bounds = Bounds();
   RECT visible;
-  if (!IntersectRect(&visible, &bounds_, &area)) return;
+  if (!IntersectRect(&visible, &bounds, &area)) return;
   const int saved = SaveDC(dc);
-  IntersectClipRect(dc, bounds_.left, bounds_.top, bounds_.right, bounds_.bottom);
+  IntersectClipRect(dc, bounds.left, bounds.top, bounds.right, bounds.bottom);
   POINT previous;
-  OffsetViewportOrgEx(dc, bounds_.left, bounds_.top, &previous);
+  OffsetViewportOrgEx(dc, bounds.left, bounds.top, &previous);
   RECT inPanel = visible;
-  OffsetRect(&inPanel, -bounds_.left, -bounds_.top);
-  RECT edge{0, 0, bounds_.right - bounds_.left, bounds_.bottom - bounds_.top};
+  OffsetRect(&inPanel, -bounds.left, -bounds.top);
+  RECT edge{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
   FillRect(dc, &edge, GetSysColorBrush(COLOR_WINDOW));
   PaintLabels(dc, labels_, inPanel);
   {

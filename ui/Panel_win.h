@@ -13,26 +13,17 @@ namespace qv {
 
 class TButton;
 
-class TPanel : public TLabelHost {
+class TPanel : public TDrawnControl, public TControlHost {
  public:
-  explicit TPanel(const char* name) : name_(name) {}
-  TPanel(const TPanel&) = delete;
-  TPanel& operator=(const TPanel&) = delete;
+  explicit TPanel(const char* name) : TDrawnControl(name) {}
 
-  // `host` is the window's label host: the panel's labels report their changes through it.
-  void Create(TLabelHost& host, int id) {
-    host_ = &host;
-    id_ = id;
-  }
-  const char* Name() const { return name_; }
-  int Id() const { return id_; }
+  // `host` is the window: the panel's labels report their changes through it.
+  void Create(TControlHost& host, int id) { Attach(host, id); }
   // The inner border: the controls inside sit this many pixels in from the panel's edge.
   int InnerBorder() const { return innerBorder_; }
 
-  // The place in the window's client area.
-  const RECT& Bounds() const { return bounds_; }
-  void SetBounds(const RECT& bounds);
-  POINT Origin() const { return {bounds_.left, bounds_.top}; }
+  // Bounds() are in the window's client area.
+  POINT Origin() const { return {Bounds().left, Bounds().top}; }
 
   void AddLabel(TLabel& label) { labels_.push_back(&label); }
   void AddButton(TButton& button) { buttons_.push_back(&button); }
@@ -49,8 +40,8 @@ class TPanel : public TLabelHost {
   // the button inside that shows the focus, if any.
   void Paint(HDC dc, const RECT& area, const TButton* focused) const;
 
-  // TLabelHost, for the labels inside.
-  void LabelChanged(TLabel& label) override { host_->LabelChanged(label); }
+  // TControlHost, for the controls inside.
+  void LabelChanged(TLabel& label) override { Host()->LabelChanged(label); }
   void InvalidateArea(const RECT& area) override;
 
   // Any pointer button pressed or released over the panel (outside its buttons).
@@ -61,12 +52,6 @@ class TPanel : public TLabelHost {
   int buttonsDown = 0;
 
  private:
-  void Invalidate() { host_->InvalidateArea(bounds_); }
-
-  const char* name_;
-  TLabelHost* host_ = nullptr;
-  int id_ = 0;
-  RECT bounds_{0, 0, 0, 0};
   std::vector<TLabel*> labels_;
   std::vector<TButton*> buttons_;
   int innerBorder_ = 1;

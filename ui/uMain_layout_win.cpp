@@ -84,7 +84,7 @@ void TfMain::CreateControls() {
   for (const LabelDesign& design : LabelDesigns()) {
     TPanel* panel = design.panel ? &(this->*design.panel) : nullptr;
     TLabel& label = this->*design.label;
-    TLabelHost& host = panel ? static_cast<TLabelHost&>(*panel) : *this;
+    TControlHost& host = panel ? static_cast<TControlHost&>(*panel) : *this;
     const std::string caption = design.translate ? Tr(design.caption) : std::string(design.caption);
     label.Create(host, caption, ToRect(design.bounds), static_cast<int>(design.id));
     if (panel != nullptr) panel->AddLabel(label);

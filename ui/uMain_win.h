@@ -24,7 +24,7 @@ namespace qv {
 extern std::string TorrentParam;
 extern bool IsMagnet;
 
-class TfMain : public TWindowBase, public TLabelHost, public ChooserView {
+class TfMain : public TWindowBase, public TControlHost, public ChooserView {
  public:
   TfMain();
   ~TfMain() override;
@@ -85,7 +85,7 @@ class TfMain : public TWindowBase, public TLabelHost, public ChooserView {
   void* Handle() const override { return TWindowBase::Handle(); }
   HWND Window() const { return TWindowBase::Handle(); }
 
-  // --- TLabelHost -----------------------------------------------------------------------
+  // --- TControlHost ---------------------------------------------------------------------
   void LabelChanged(TLabel& label) override;
   void InvalidateArea(const RECT& area) override;
 
