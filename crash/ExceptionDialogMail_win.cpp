@@ -10,6 +10,7 @@
 #include "crash/LogFile_win.h"
 #include "crash/Mail_win.h"
 #include "crash/ReportBody_win.h"
+#include "platform/AnsiText_win.h"
 #include "platform/Exception.h"
 #include "platform/RtlText.h"
 #include "platform/Translate.h"
@@ -457,7 +458,7 @@ void TExceptionDialogMail::UMCreateDetails() {
 void TExceptionDialogMail::DetailsBtnClick() { SetDetailsVisible(!FDetailsShown); }
 
 void TExceptionDialogMail::SaveBtnClick() {
-  char fileName[MAX_PATH] = "Zantrope-Exceptions.log";
+  char fileName[kMaxPathBytes] = "Zantrope-Exceptions.log";
   OPENFILENAMEA dialog{};
   dialog.lStructSize = sizeof dialog;
   dialog.hwndOwner = window_.get();

@@ -1,6 +1,7 @@
 #include "crash/LogFile.h"
 
 #include "crash/ExceptionText.h"
+#include "platform/Utf8Text.h"
 
 namespace qv {
 namespace {
@@ -16,7 +17,8 @@ std::string WithoutTrailingBlanks(std::string_view line) {
 std::string LogStampLine(std::string_view dateTime) {
   std::string middle(dateTime);
   const size_t width = ReportMaxColumns - 4;
-  if (middle.size() < width) middle.append(width - middle.size(), ' ');
+  const size_t length = Utf8Length(middle);  // a locale's date may hold letters of any script
+  if (length < width) middle.append(width - length, ' ');
   const std::string border(ReportMaxColumns, '=');
   return border + "\r\n= " + middle + " =\r\n" + border;
 }

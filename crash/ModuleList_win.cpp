@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "crash/SymbolPack.h"
+#include "platform/AnsiText_win.h"
 #include "platform/Handle_win.h"
 #include "platform/SystemFunction_win.h"
 
@@ -25,7 +26,7 @@ std::optional<std::vector<ModuleEntry>> LoadedModulesList() {
   }
   std::vector<ModuleEntry> modules;
   for (HMODULE handle : handles) {
-    char path[MAX_PATH] = "";
+    char path[kMaxPathBytes] = "";
     if (!GetModuleFileNameExA(GetCurrentProcess(), handle, path, sizeof path)) continue;
     modules.push_back({path, reinterpret_cast<uint64_t>(handle)});
   }

@@ -6,6 +6,7 @@
 
 #include "platform/Exception.h"
 #include "platform/Translate.h"
+#include "platform/Utf8Text.h"
 
 namespace qv {
 namespace {
@@ -14,9 +15,11 @@ namespace {
   throw EConvertError("Format '" + std::string(format) + "' invalid or incompatible with argument");
 }
 
+// Widths and precisions count characters: a module's or unit's name may be in any script.
 std::string PadTo(std::string text, size_t width, bool left) {
-  if (text.size() >= width) return text;
-  const std::string fill(width - text.size(), ' ');
+  const size_t length = Utf8Length(text);
+  if (length >= width) return text;
+  const std::string fill(width - length, ' ');
   return left ? text + fill : fill + text;
 }
 
@@ -36,7 +39,7 @@ std::string ConvertOne(char conversion, const FormatArg& arg, std::optional<size
   switch (conversion) {
     case 's':
       if (auto* s = std::get_if<std::string>(&arg))
-        return precision ? s->substr(0, *precision) : *s;
+        return precision ? std::string(Utf8Prefix(*s, *precision)) : *s;
       BadFormat(format);
     case 'd': {
       std::string text;

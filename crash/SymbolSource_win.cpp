@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "platform/AnsiText_win.h"
 #include "platform/RtlText.h"
 
 namespace qv {
@@ -75,7 +76,7 @@ StackEntry SymbolSource::Describe(uintptr_t address) {
   if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                           reinterpret_cast<LPCSTR>(address), &module))
     return entry;
-  char path[MAX_PATH] = "";
+  char path[kMaxPathBytes] = "";
   GetModuleFileNameA(module, path, sizeof path);
   entry.moduleName = ExtractFileName(path);
   entry.moduleBase = reinterpret_cast<uintptr_t>(module);

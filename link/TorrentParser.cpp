@@ -8,8 +8,10 @@
 #include "platform/AnsiText.h"
 #include "platform/RtlText.h"
 
-// All texts here are 8-bit ANSI text, positions are 1-based byte positions, and every
-// search works on bytes, also under a double-byte ANSI code page.
+// All texts here are 8-bit text (UTF-8, the program's code page), positions are 1-based
+// byte positions, and every search works on bytes. Every token the parse looks for (blanks,
+// brackets, separators, digits, tag words) is ASCII, and UTF-8 never puts an ASCII byte
+// inside a character, so no cut falls inside one.
 
 namespace qv {
 namespace {
@@ -87,7 +89,9 @@ bool IsContinuation(unsigned char byte) { return byte >= 0x80 && byte <= 0xBF; }
 
 // Reads UTF-8 the way the names have always been read: a lead byte with bit 0x20 set opens
 // a three-byte sequence, any other byte from 0x80 a two-byte one, and the character keeps
-// 16 bits. A short or broken sequence anywhere fails the whole text (false).
+// 16 bits. A lead byte F0 to F4 opens a four-byte sequence whose character (an emoji, a rare
+// ideograph) becomes its UTF-16 pair. A short or broken sequence anywhere fails the whole
+// text (false).
 bool DecodeUtf8(std::string_view bytes, std::u16string& wide) {
   wide.clear();
   wide.reserve(bytes.size());
@@ -97,13 +101,21 @@ bool DecodeUtf8(std::string_view bytes, std::u16string& wide) {
       wide.push_back(lead);
       continue;
     }
-    const size_t further = (lead & 0x20) ? 2 : 1;
-    uint32_t code = lead & 0x3Fu;
+    const bool fourBytes = lead >= 0xF0 && lead <= 0xF4;
+    const size_t further = fourBytes ? 3 : (lead & 0x20) ? 2 : 1;
+    uint32_t code = lead & (fourBytes ? 0x07u : 0x3Fu);
     for (size_t k = 0; k < further; ++k) {
       if (i >= bytes.size() || !IsContinuation(static_cast<unsigned char>(bytes[i]))) return false;
       code = (code << 6) | (static_cast<unsigned char>(bytes[i++]) & 0x3Fu);
     }
-    wide.push_back(static_cast<char16_t>(code & 0xFFFFu));
+    if (fourBytes && code >= 0x10000 && code <= 0x10FFFF) {
+      wide.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
+      wide.push_back(static_cast<char16_t>(0xDC00 + ((code - 0x10000) & 0x3FF)));
+    } else if (fourBytes) {
+      return false;  // an overlong form or beyond U+10FFFF
+    } else {
+      wide.push_back(static_cast<char16_t>(code & 0xFFFFu));
+    }
   }
   return true;
 }
@@ -170,8 +182,7 @@ std::string Src2Utf8(std::string_view Source) {
 std::string URLDecodeUTF8ANSI(std::string_view Source) {
   std::u16string wide;
   if (!DecodeUtf8(Src2Utf8(Source), wide)) return {};
-  // Characters the code page lacks become its best-fit or default character: Windows' own
-  // conversion to the ANSI code page there, Windows-1252 with "?" natively (AnsiText.h).
+  // The program's code page is UTF-8 (AnsiText.h): every character arrives as it was.
   std::string ansi = WideToAnsi(wide);
   const size_t nul = ansi.find('\0');
   if (nul != std::string::npos) ansi.resize(nul);

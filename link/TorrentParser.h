@@ -13,7 +13,8 @@ namespace qv {
 void ParseTorrentName(std::string_view Source, std::string& CleanName, std::string& Title, std::string& Tags,
                       std::string& Year, std::string& Site);
 
-// Percent-decodes Source, reads the bytes as UTF-8 and converts them to the ANSI code page.
+// Percent-decodes Source, reads the bytes as UTF-8 and converts them to the program's 8-bit
+// text (the ANSI code page, UTF-8).
 // Bytes that are not UTF-8 give empty text; the result ends before the first NUL.
 std::string URLDecodeUTF8ANSI(std::string_view Source);
 

@@ -1,4 +1,5 @@
-// Conversion of 16-bit text to the system's ANSI code page.
+// Conversion of 16-bit text to the program's 8-bit text: the ANSI code page, which the
+// program's manifest makes UTF-8 (Windows 10 1903 and later; older Windows keep theirs).
 #pragma once
 #include <string>
 #include <string_view>
@@ -6,8 +7,8 @@
 namespace qv {
 
 // On Windows: WideCharToMultiByte(CP_ACP, 0, ..., NULL, NULL), so characters the code page
-// lacks become its best-fit or default character. Natively the ANSI code page is
-// Windows-1252 with "?" as the default character and no best-fit table.
+// lacks become its best-fit or default character. Natively the text is UTF-8, as on the
+// Windows that honours the manifest.
 // NUL characters are converted like any other character.
 std::string WideToAnsi(std::u16string_view text);
 

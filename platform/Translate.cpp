@@ -15,7 +15,7 @@ struct TranslationState {
   std::optional<std::string> language;  // none: not yet chosen
   std::string root;                     // empty: DefaultCatalogueRoot
   MoCatalog catalogue;
-  bool utf8 = false;  // the catalogue's texts are UTF-8 and go to the ANSI code page
+  bool utf8 = false;  // the catalogue's texts are UTF-8 and go through 16 bits to the program's text
 };
 
 TranslationState& State() {
@@ -87,7 +87,7 @@ std::optional<char32_t> DecodeSequence(std::string_view text, size_t i, int extr
   return code;
 }
 
-// Malformed sequences become U+FFFD, which the code page shows as its default character.
+// Malformed sequences become U+FFFD.
 std::u16string DecodeUtf8(std::string_view text) {
   std::u16string out;
   size_t i = 0;

@@ -30,15 +30,14 @@ class Reader {
       throw std::invalid_argument("control description: text runs past the end");
     std::string bytes(text_.substr(at_, static_cast<size_t>(length)));
     at_ += static_cast<size_t>(length);
-    Expect('\n');
     return bytes;
   }
-
- private:
   void Expect(char c) {
     if (at_ >= text_.size() || text_[at_] != c) throw std::invalid_argument("control description: malformed");
     ++at_;
   }
+
+ private:
   std::string_view text_;
   size_t at_ = 0;
 };
@@ -50,9 +49,12 @@ std::string EncodeControls(const std::vector<ControlDescription>& controls) {
   for (const ControlDescription& c : controls) {
     for (const long number : {long{c.id}, long{c.visible}, long{c.focused}, long{c.checked}, long{c.bounds.left},
                               long{c.bounds.top}, long{c.bounds.width}, long{c.bounds.height},
-                              static_cast<long>(c.text.size())})
+                              long{c.textBounds.left}, long{c.textBounds.top}, long{c.textBounds.width},
+                              long{c.textBounds.height}, static_cast<long>(c.text.size()),
+                              static_cast<long>(c.shownText.size())})
       encoded += std::to_string(number) + ' ';
     encoded += c.text;
+    encoded += c.shownText;
     encoded += '\n';
   }
   return encoded;
@@ -71,7 +73,15 @@ std::vector<ControlDescription> DecodeControls(std::string_view encoded) {
     c.bounds.top = static_cast<int>(reader.Number());
     c.bounds.width = static_cast<int>(reader.Number());
     c.bounds.height = static_cast<int>(reader.Number());
-    c.text = reader.Bytes(reader.Number());
+    c.textBounds.left = static_cast<int>(reader.Number());
+    c.textBounds.top = static_cast<int>(reader.Number());
+    c.textBounds.width = static_cast<int>(reader.Number());
+    c.textBounds.height = static_cast<int>(reader.Number());
+    const long textLength = reader.Number();
+    const long shownLength = reader.Number();
+    c.text = reader.Bytes(textLength);
+    c.shownText = reader.Bytes(shownLength);
+    reader.Expect('\n');
     controls.push_back(std::move(c));
   }
   return controls;

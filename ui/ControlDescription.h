@@ -25,9 +25,14 @@ struct ControlDescription {
   bool checked = false;
   Bounds bounds;  // in the window's client area
   std::string text;
+  // How the text shows: what the drawn text covers in the client area, and the drawn text
+  // itself, its lines joined by "\n" (a cut one ends with an ellipsis).
+  Bounds textBounds;
+  std::string shownText;
 };
 
-// One line per control: the numbers, then the text's length in bytes and the text itself.
+// One line per control: the numbers, the lengths in bytes of the text and the shown text,
+// then those texts.
 std::string EncodeControls(const std::vector<ControlDescription>& controls);
 // Raises std::invalid_argument on text that EncodeControls did not make.
 std::vector<ControlDescription> DecodeControls(std::string_view encoded);

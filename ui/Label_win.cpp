@@ -43,7 +43,7 @@ UINT TLabel::TextFlags() const {
   return flags;
 }
 
-// Captions are ANSI text in the system code page. They are drawn as UTF-16 so that a font
+// Captions are the program's 8-bit text (UTF-8). They are drawn as UTF-16 so that a font
 // declared with another character set (several labels use the Cyrillic one) cannot turn
 // accented letters into that set's letters. Symbol glyphs keep their byte codes.
 void TLabel::DrawCaption(HDC dc, const std::string& text, RECT& rect, UINT flags) const {
@@ -62,23 +62,83 @@ Extent TLabel::MeasureCaption(HDC dc) const {
   return {caption_.empty() ? 0 : rect.right - rect.left, rect.bottom - rect.top};
 }
 
+TLabel::ShownText TLabel::FitCaption(HDC dc) const {
+  ShownText shown;
+  const RECT& place = Bounds();
+  const LONG width = place.right - place.left, height = place.bottom - place.top;
+  const UINT lineFlags = (TextFlags() & ~(DT_WORDBREAK | DT_CENTER | DT_RIGHT)) | DT_SINGLELINE;
+  const auto measure = [&](std::string_view text) {
+    RECT rect{0, 0, 0, 0};
+    DrawCaption(dc, std::string(text), rect, lineFlags | DT_CALCRECT);
+    return static_cast<int>(rect.right - rect.left);
+  };
+  RECT one{0, 0, 0, 0};
+  DrawCaption(dc, " ", one, lineFlags | DT_CALCRECT);
+  const int lineHeight = std::max<LONG>(1, one.bottom - one.top);
+  FitRules rules;
+  rules.width = width;
+  rules.wordWrap = style_.wordWrap;
+  rules.maxLines = style_.wordWrap ? std::max<int>(1, height / lineHeight) : 1;
+  rules.prefixes = style_.showAccelChar;
+  FittedText fitted = FitText(caption_, rules, measure);
+  shown.clipped = fitted.clipped;
+  const int lines = static_cast<int>(fitted.lines.size());
+  LONG top = place.top;
+  if (style_.centreVertically) top += std::max(0, static_cast<int>(height) - lines * lineHeight) / 2;
+  for (std::string& line : fitted.lines) {
+    const LONG lineWidth = line.empty() ? 0 : measure(line);
+    LONG left = place.left;
+    if (style_.align == TextAlign::Centre) left += (width - lineWidth) / 2;
+    if (style_.align == TextAlign::Right) left = place.right - lineWidth;
+    const RECT rect{left, top, left + lineWidth, top + lineHeight};
+    if (lineWidth > 0) UnionRect(&shown.extent, &shown.extent, &rect);
+    shown.lineRects.push_back(rect);
+    shown.lines.push_back(std::move(line));
+    top += lineHeight;
+  }
+  return shown;
+}
+
+const TLabel::ShownText& TLabel::Shown(HDC dc) const {
+  const RECT& place = Bounds();
+  FitKey key{caption_, place.right - place.left, place.bottom - place.top, font_};
+  if (!(key == fitKey_)) {
+    SelectedObject select(dc, font_);
+    if (style_.glyph != Glyph::None) {
+      shown_ = {{caption_}, {place}, place, false};
+    } else {
+      shown_ = FitCaption(dc);
+    }
+    fitKey_ = std::move(key);
+  }
+  return shown_;
+}
+
 void TLabel::Draw(HDC dc) const {
-  RECT rect = Bounds();
   const COLORREF colour = style_.colourIndex >= 0 ? GetSysColor(style_.colourIndex) : style_.colour;
-  if (style_.glyph != Glyph::None && !symbolFont_) {
-    DrawGlyph(dc, style_.glyph, rect, charHeight_, colour);
+  if (style_.glyph != Glyph::None) {
+    RECT rect = Bounds();
+    if (!symbolFont_) {
+      DrawGlyph(dc, style_.glyph, rect, charHeight_, colour);
+      return;
+    }
+    SelectedObject select(dc, font_);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, colour);
+    DrawCaption(dc, caption_, rect, TextFlags());
     return;
   }
+  // Each line in its own place, so that nothing is drawn past the label's place and a cut
+  // shows as an ellipsis, never as half a word or half a character.
+  const ShownText& shown = Shown(dc);
   SelectedObject select(dc, font_);
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);
-  if (style_.centreVertically) {
-    RECT measured = rect;
-    DrawCaption(dc, caption_, measured, TextFlags() | DT_CALCRECT);
-    const int spare = (rect.bottom - rect.top) - (measured.bottom - measured.top);
-    if (spare > 0) rect.top += spare / 2;
+  const UINT lineFlags = (TextFlags() & ~(DT_WORDBREAK | DT_CENTER | DT_RIGHT)) | DT_SINGLELINE | DT_NOCLIP;
+  for (size_t i = 0; i < shown.lines.size(); ++i) {
+    RECT rect = shown.lineRects[i];
+    DrawCaption(dc, shown.lines[i], rect, lineFlags);
   }
-  DrawCaption(dc, caption_, rect, TextFlags());
 }
 
 void PaintLabels(HDC dc, const std::vector<TLabel*>& labels, const RECT& area) {

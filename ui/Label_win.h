@@ -11,6 +11,7 @@
 #include "ui/DrawnControl_win.h"
 #include "ui/FormLayout.h"
 #include "ui/Glyphs_win.h"
+#include "ui/TextFit.h"
 
 namespace qv {
 
@@ -43,6 +44,17 @@ class TLabel : public TDrawnControl {
 
   // The size of the caption in the label's font.
   Extent MeasureCaption(HDC dc) const;
+
+  // How the caption shows in the label's place: its lines (the last one ends with an
+  // ellipsis when the caption needs more room) and where they are drawn, in the host's
+  // coordinates. Glyph labels show their caption as it is.
+  struct ShownText {
+    std::vector<std::string> lines;
+    std::vector<RECT> lineRects;
+    RECT extent{0, 0, 0, 0};  // what the drawn lines cover; empty for no text
+    bool clipped = false;
+  };
+  const ShownText& Shown(HDC dc) const;
   // Draws the caption in the host's coordinates, where the label lies.
   void Draw(HDC dc) const;
 
@@ -55,6 +67,7 @@ class TLabel : public TDrawnControl {
   bool Shows() const override { return visible_; }
   UINT TextFlags() const;
   void DrawCaption(HDC dc, const std::string& text, RECT& rect, UINT flags) const;
+  ShownText FitCaption(HDC dc) const;
 
   LabelStyle style_;
   std::string caption_;
@@ -62,6 +75,15 @@ class TLabel : public TDrawnControl {
   HFONT font_ = nullptr;
   int charHeight_ = 11;
   bool symbolFont_ = false;
+  // The last fitting, for the caption, place and font it was made for.
+  struct FitKey {
+    std::string caption;
+    LONG width = -1, height = -1;
+    HFONT font = nullptr;
+    bool operator==(const FitKey&) const = default;
+  };
+  mutable FitKey fitKey_;
+  mutable ShownText shown_;
 };
 
 // Paints the labels of a host, in creation order, that intersect `area`.

@@ -1,5 +1,6 @@
 // The chooser's drawn controls as other programs see them: what a control window would tell
 // (its text, place, visibility, focus and check state) and which control lies at a point.
+#include "platform/Gdi_win.h"
 #include "ui/ControlDescription.h"
 #include "ui/uMain_win.h"
 
@@ -11,6 +12,24 @@ Bounds ToBounds(const RECT& rect) { return {rect.left, rect.top, rect.right - re
 RECT InPanel(const TPanel& panel, RECT rect) {
   OffsetRect(&rect, panel.Origin().x, panel.Origin().y);
   return rect;
+}
+
+std::string JoinLines(const std::vector<std::string>& lines) {
+  std::string joined;
+  for (size_t i = 0; i < lines.size(); ++i) joined += (i > 0 ? "\n" : "") + lines[i];
+  return joined;
+}
+
+// A label as other programs see it: its place, and where and how its caption shows there.
+ControlDescription DescribeLabel(HDC dc, const TLabel& label, const TPanel* panel) {
+  const TLabel::ShownText& shown = label.Shown(dc);
+  RECT place = label.Bounds(), text = shown.extent;
+  if (panel != nullptr) {
+    place = InPanel(*panel, place);
+    if (!IsRectEmpty(&text)) text = InPanel(*panel, text);
+  }
+  return {label.Id(), label.Visible(), false, false, ToBounds(place), label.Caption(), ToBounds(text),
+          JoinLines(shown.lines)};
 }
 
 }  // namespace
@@ -28,21 +47,20 @@ UINT ControlAtMessage() {
 LRESULT TfMain::DescribeControls(HWND replyTo) {
   const ChooserControl focus = FocusedControl();
   std::vector<ControlDescription> controls;
+  WindowDC screen(Window());
   for (TLabel* label : {&lName, &lSite, &lBy, &lTags, &lTranslateTo})
-    controls.push_back({label->Id(), label->Visible(), false, false, ToBounds(label->Bounds()), label->Caption()});
+    controls.push_back(DescribeLabel(screen.Get(), *label, nullptr));
   for (TPanel* panel : {&pPlay, &pDownload}) {
     const bool focused = focus == (panel == &pPlay ? ChooserControl::pPlay : ChooserControl::pDownload);
     controls.push_back({panel->Id(), true, focused, false, ToBounds(panel->Bounds()), ""});
-    for (const TLabel* label : panel->Labels())
-      controls.push_back({label->Id(), label->Visible(), false, false, ToBounds(InPanel(*panel, label->Bounds())),
-                          label->Caption()});
+    for (const TLabel* label : panel->Labels()) controls.push_back(DescribeLabel(screen.Get(), *label, panel));
   }
   const std::pair<TButton*, ChooserControl> buttons[] = {{&bSelectApp, ChooserControl::bSelectApp},
                                                          {&cbRemember, ChooserControl::cbRemember},
                                                          {&bCancel, ChooserControl::bCancel}};
   for (const auto& [button, control] : buttons)
     controls.push_back({button->Id(), true, focus == control, button->Checked(), ToBounds(BoundsInClient(*button)),
-                        button->Caption()});
+                        button->Caption(), ToBounds(BoundsInClient(*button)), button->Caption()});
   const std::string encoded = EncodeControls(controls);
   COPYDATASTRUCT data{kControlsCopyDataTag, static_cast<DWORD>(encoded.size()), const_cast<char*>(encoded.data())};
   return SendMessageA(replyTo, WM_COPYDATA, reinterpret_cast<WPARAM>(Window()), reinterpret_cast<LPARAM>(&data));

@@ -23,7 +23,17 @@ struct LabelDesign {
   FontSpec font;
   const char* caption;  // the design text; translated unless it is an icon's symbol
   bool translate;
+  // The width an auto-sized label may grow to before its text ends with an ellipsis: up to
+  // the next control or its panel's edge; 0 for no limit.
+  int room = 0;
 };
+
+// Auto-sized labels in a panel end 2 pixels before its inner edge; the download client's
+// name ends before the drop-down button.
+constexpr int kPanelWidth = 297;
+constexpr int kPanelRoom = kPanelWidth - 2 * 1 - 64 - 2;
+constexpr int kSelectAppLeft = 264;
+constexpr int kGap = 4;
 
 // Rows in creation order: a later control lies on top of earlier ones.
 const std::array<LabelDesign, 12>& LabelDesigns() {
@@ -40,15 +50,15 @@ const std::array<LabelDesign, 12>& LabelDesigns() {
       {&TfMain::Label1, &TfMain::pPlay, ChooserId::Label1, {0, 0, 64, 65}, kAnchorTopLeft,
        {"Webdings", 64, SYMBOL_CHARSET}, "4", false},
       {&TfMain::lPlay, &TfMain::pPlay, ChooserId::lPlay, {64, 4, 184, 32}, kAnchorTopLeft,
-       {"Segoe UI", 24, RUSSIAN_CHARSET}, TrMark("Play && Download"), true},
+       {"Segoe UI", 24, RUSSIAN_CHARSET}, TrMark("Play && Download"), true, kPanelRoom},
       {&TfMain::lPlayBy, &TfMain::pPlay, ChooserId::lPlayBy, {64, 44, 118, 13}, kAnchorTopLeft,
-       {"Segoe UI", 11, RUSSIAN_CHARSET}, TrMark("by Zantrope"), true},
+       {"Segoe UI", 11, RUSSIAN_CHARSET}, TrMark("by Zantrope"), true, kPanelRoom},
       {&TfMain::Label4, &TfMain::pDownload, ChooserId::Label4, {16, 0, 35, 73}, kAnchorTopLeft,
        {"Wingdings 3", 64, SYMBOL_CHARSET}, ",", false},
       {&TfMain::lDownload, &TfMain::pDownload, ChooserId::lDownload, {64, 4, 161, 32}, kAnchorTopLeft,
-       {"Segoe UI", 24, RUSSIAN_CHARSET}, TrMark("Download only"), true},
+       {"Segoe UI", 24, RUSSIAN_CHARSET}, TrMark("Download only"), true, kPanelRoom},
       {&TfMain::lDownloadBy, &TfMain::pDownload, ChooserId::lDownloadBy, {64, 44, 15, 13}, kAnchorTopLeft,
-       {"Segoe UI", 11, RUSSIAN_CHARSET}, TrMark("by "), true},
+       {"Segoe UI", 11, RUSSIAN_CHARSET}, TrMark("by "), true, kSelectAppLeft - kGap - 64},
       {&TfMain::lAnotherApp, &TfMain::pDownload, ChooserId::lAnotherApp, {80, 44, 140, 13}, kAnchorTopLeft,
        {"Segoe UI", 11, RUSSIAN_CHARSET}, TrMark("another app. Click to select"), true},
   }};
@@ -60,9 +70,9 @@ struct WindowDesign {
   Bounds bounds;
   unsigned anchors;
 };
-constexpr WindowDesign kPlayPanel{ChooserId::pPlay, {16, 128, 297, 65}, kAnchorTopLeft};
-constexpr WindowDesign kDownloadPanel{ChooserId::pDownload, {328, 128, 297, 65}, kAnchorTopLeft};
-constexpr WindowDesign kSelectApp{ChooserId::bSelectApp, {264, 44, 27, 17}, kAnchorTopLeft};
+constexpr WindowDesign kPlayPanel{ChooserId::pPlay, {16, 128, kPanelWidth, 65}, kAnchorTopLeft};
+constexpr WindowDesign kDownloadPanel{ChooserId::pDownload, {328, 128, kPanelWidth, 65}, kAnchorTopLeft};
+constexpr WindowDesign kSelectApp{ChooserId::bSelectApp, {kSelectAppLeft, 44, 27, 17}, kAnchorTopLeft};
 constexpr WindowDesign kRemember{ChooserId::cbRemember, {16, 213, 229, 17}, kAnchorLeft | kAnchorBottom};
 constexpr WindowDesign kCancel{ChooserId::bCancel, {549, 205, 78, 25}, kAnchorRight | kAnchorBottom};
 
@@ -71,6 +81,12 @@ const FontSpec kSelectAppFont{"Webdings", 13, SYMBOL_CHARSET};
 const FontSpec kRememberFont{"Segoe UI", 11, DEFAULT_CHARSET};
 
 RECT ToRect(const Bounds& b) { return {b.left, b.top, b.Right(), b.Bottom()}; }
+
+// An auto-sized label's place: its text's size, no wider than its room (both at one DPI).
+Bounds AutoSizedInRoom(const Bounds& design, Extent text, TextAlign align, int room) {
+  if (room > 0) text.width = std::min(text.width, room);
+  return AutoSized(design, text, align);
+}
 
 }  // namespace
 
@@ -143,6 +159,23 @@ void TfMain::lTranslateToMouseLeave(TLabel& label) {
   }
 }
 
+// The room of an auto-sized label at the window's DPI. The tags share the top row with the
+// site and the year: they end before whichever of those texts begins first.
+int TfMain::LabelRoom(TLabel TfMain::*member) {
+  const auto& designs = LabelDesigns();
+  const auto design = std::find_if(designs.begin(), designs.end(), [&](const LabelDesign& d) { return d.label == member; });
+  if (design == designs.end()) return 0;
+  if (member != &TfMain::lTags) return ScaleToDpi(design->room, dpi_);
+  WindowDC screen(Window());
+  int end = laidOutClient_.cx > 0 ? laidOutClient_.cx : DesignClient().width;
+  for (TLabel* neighbour : {&lSite, &lBy}) {
+    if (!neighbour->Visible() || neighbour->Caption().empty()) continue;
+    const RECT& text = neighbour->Shown(screen.Get()).extent;
+    if (text.right > text.left) end = std::min<int>(end, text.left);
+  }
+  return std::max(1, end - ScaleToDpi(kGap, dpi_) - (ScaleToDpi(design->bounds.left, dpi_) - scrollX_));
+}
+
 void TfMain::LayOut() {
   if (layingOut_ || Window() == nullptr) return;
   layingOut_ = true;
@@ -163,7 +196,7 @@ void TfMain::LayOut() {
     const bool drawsGlyph = label.Style().glyph != Glyph::None && design.font.charset == SYMBOL_CHARSET &&
                             !FontFamilyExists(design.font.face);
     if (label.Style().autoSize && !drawsGlyph)
-      bounds = AutoSized(bounds, label.MeasureCaption(screen.Get()), label.Style().align);
+      bounds = AutoSizedInRoom(bounds, label.MeasureCaption(screen.Get()), label.Style().align, LabelRoom(design.label));
     if (design.panel) {
       const int inset = (this->*design.panel).InnerBorder();
       bounds.left += inset;
@@ -196,7 +229,8 @@ void TfMain::UpdateScrollBars() {
     if (design.panel) continue;
     TLabel& label = this->*design.label;
     Bounds bounds = ScaleToDpi(design.bounds, dpi_);
-    if (label.Style().autoSize) bounds = AutoSized(bounds, label.MeasureCaption(screen.Get()), label.Style().align);
+    if (label.Style().autoSize)
+      bounds = AutoSizedInRoom(bounds, label.MeasureCaption(screen.Get()), label.Style().align, LabelRoom(design.label));
     placed.push_back({bounds, design.anchors, label.Visible()});
   }
   for (const WindowDesign* design : {&kPlayPanel, &kDownloadPanel, &kRemember, &kCancel})

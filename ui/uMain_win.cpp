@@ -255,7 +255,8 @@ void TfMain::pDownloadEnter() { pDownload.SetOutlineDotted(true); }
 void TfMain::pDownloadExit() { pDownload.SetOutlineDotted(false); }
 
 void TfMain::LabelChanged(TLabel& label) {
-  if (label.Style().autoSize || &label == &lTranslateTo) LayOut();
+  // The site and the year limit the tags beside them.
+  if (label.Style().autoSize || &label == &lTranslateTo || &label == &lSite || &label == &lBy) LayOut();
 }
 
 void TfMain::InvalidateArea(const RECT& area) {

@@ -102,6 +102,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView {
   void OnScroll(int bar, WORD request);
   void OnDpiChanged(int dpi, const RECT& suggested);
   Extent DesignClient() const;
+  int LabelRoom(TLabel TfMain::*label);
   RECT CentredFrame() const;
   // Painting (uMain_paint_win.cpp).
   void PaintWindow();

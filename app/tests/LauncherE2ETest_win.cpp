@@ -51,6 +51,44 @@ TEST_F(LauncherE2E, MagnetLinkWithSchemeInCapitalsGoesToTheMagnetProgram) {
   EXPECT_EQ(*received, std::vector<std::string>{link});
 }
 
+// Names in every script, handed on whole: the stand-in reads its command line as UTF-16 and
+// this test starts the product with CreateProcessW.
+TEST_F(LauncherE2E, NamesInAnyScriptArriveAsExactlyOneEqualArgument) {
+  struct Case {
+    const char* value;
+    std::string argument;
+  };
+  const Case cases[] = {
+      {"DefaultExe", "C:\\Загрузки\\Настоящий детектив.torrent"},
+      {"DefaultExe", "C:\\ダウンロード\\進撃の巨人.torrent"},
+      {"DefaultExe", "C:\\Films\\\xF0\x9F\x8E\xAC Film.torrent"},  // beyond 16 bits: a surrogate pair
+      {"DefaultExe", "C:\\Films\\Caf\xC3\xA9 Lumi\xC3\xA8re.torrent"},
+      {"DefaultExeMagnet", "magnet:?xt=urn:btih:0123&dn=Настоящий детектив 進撃の巨人 \xF0\x9F\x8E\xAC&tr=udp%3A%2F%2Fx"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    DeleteFileW(Wide(record_).c_str());
+    Remember(c.value, RecorderPath());
+    EXPECT_EQ(RunProduct("\"" + c.argument + "\""), 0u);
+    const auto received = WaitForRecord(record_);
+    ASSERT_TRUE(received.has_value());
+    EXPECT_EQ(*received, std::vector<std::string>{c.argument});
+  }
+}
+
+// The remembered program itself in a folder with such a name.
+TEST_F(LauncherE2E, RememberedProgramInAFolderOfAnotherScript) {
+  const std::string folder = MakeTempDir("Программы-進撃");
+  const std::string program = folder + "клиент.exe";
+  ASSERT_TRUE(CopyTo(RecorderPath(), program));
+  Remember("DefaultExe", program);
+  const std::string torrent = folder + "Фильм.torrent";
+  EXPECT_EQ(RunProduct("\"" + torrent + "\""), 0u);
+  const auto received = WaitForRecord(record_);
+  ASSERT_TRUE(received.has_value());
+  EXPECT_EQ(*received, std::vector<std::string>{torrent});
+}
+
 TEST_F(LauncherE2E, TorrentPathWithOnlyAMagnetProgramDoesNotLaunchIt) {
   Remember("DefaultExeMagnet", RecorderPath());
   ChildProcess product("\"" + ProductPath() + "\" \"C:\\a.torrent\"");

@@ -1,6 +1,8 @@
 // The name the chooser shows for a program: its description or its base name.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "assoc/AssocExt.h"
 #include "assoc/tests/VersionInfoFixtures.h"
 
@@ -53,7 +55,7 @@ std::string Fallback(const std::string& name) {
 
 TEST(GetExeDescription, NamesFixtureProgramsByDescriptionOrBaseName) {
   const std::pair<const char*, std::string> cases[] = {
-      {"description.exe", "Fixture Client \xE9\x80"},
+      {"description.exe", "Fixture Client \xC3\xA9\xE2\x82\xAC"},
       {"other_case.exe", "Other Case"},
       {"no_fixed_info.exe", "Raw Fixture"},
       {"empty_description.exe", ""},
@@ -74,6 +76,35 @@ TEST(GetExeDescription, NamesFixtureProgramsByDescriptionOrBaseName) {
     GetExeDescription(test::VersionFixture(file), out);
     EXPECT_EQ(out, description) << file;
   }
+}
+
+std::filesystem::path PathOf(const std::string& utf8) {
+  return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
+}
+
+// Programs in folders, and with names, in other scripts: the path reaches the file whole.
+TEST(GetExeDescription, ProgramsInFoldersOfAnyScript) {
+  const std::string base = test::VersionFixtureDir() + "scripts";
+#ifdef _WIN32
+  const std::string separator = "\\";
+#else
+  const std::string separator = "/";
+#endif
+  for (const std::string folder : {"Программы", "進撃の巨人", "\xF0\x9F\x8E\xAC Tools"}) {
+    SCOPED_TRACE(folder);
+    const std::string dir = base + separator + folder + separator;
+    std::filesystem::create_directories(PathOf(dir));
+    std::filesystem::copy_file(PathOf(test::VersionFixture("description.exe")), PathOf(dir + "клиент.exe"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::filesystem::copy_file(PathOf(test::VersionFixture("no_version.exe")), PathOf(dir + "巨人.exe"),
+                               std::filesystem::copy_options::overwrite_existing);
+    std::string out;
+    GetExeDescription(dir + "клиент.exe", out);
+    EXPECT_EQ(out, "Fixture Client \xC3\xA9\xE2\x82\xAC");
+    GetExeDescription(dir + "巨人.exe", out);
+    EXPECT_TRUE(out.ends_with("巨人")) << out;  // the base name, whole
+  }
+  std::filesystem::remove_all(PathOf(base));
 }
 
 TEST(GetExeDescription, AFolderGivesItsName) {

@@ -32,7 +32,9 @@ TEST_F(ExecuteDownloadE2E, ChildReceivesExactlyTheArgument) {
       "",
       "x\" --evil-flag \"y",
       "tab\there",
-      "caf\xE9.torrent",
+      "caf\xC3\xA9.torrent",
+      "Настоящий детектив.torrent",
+      "進撃の巨人 \xF0\x9F\x8E\xAC.torrent",
   };
   for (const std::string& argument : cases) {
     const auto received = Launch(RecorderPath(), argument);

@@ -185,5 +185,48 @@ TEST_F(TakeOverE2E, WithoutArgumentTheSuccessBoxReportsAndTheRunEndsWithZero) {
             Sz("\"" + Product() + "\" \"%1\""));
 }
 
+// A string value read through the registry's UTF-16 side, so no code page of the test's
+// stands between the stored value and the comparison.
+std::optional<std::wstring> WideValue(HKEY root, const std::string& path, const std::string& name = "") {
+  HKEY key = nullptr;
+  if (RegOpenKeyExW(root, Wide(path).c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return std::nullopt;
+  DWORD type = 0, size = 0;
+  std::optional<std::wstring> value;
+  const std::wstring wideName = Wide(name);
+  if (RegQueryValueExW(key, wideName.c_str(), nullptr, &type, nullptr, &size) == ERROR_SUCCESS && type == REG_SZ) {
+    std::wstring data(size / sizeof(wchar_t), L'\0');
+    if (RegQueryValueExW(key, wideName.c_str(), nullptr, &type, reinterpret_cast<BYTE*>(data.data()), &size) ==
+        ERROR_SUCCESS)
+      value = data.substr(0, data.find(L'\0'));
+  }
+  RegCloseKey(key);
+  return value;
+}
+
+TEST_F(TakeOverE2E, RunFromAFolderOfAnotherScriptRegistersThatExactPath) {
+  const std::string folder = MakeTempDir("Квор-進撃-\xF0\x9F\x8E\xAC");
+  const std::string product = folder + "quorvane.exe";
+  ASSERT_TRUE(CopyTo(ProductPath(), product));
+  // The earlier owner lives in such a folder too.
+  const std::string clientFolder = MakeTempDir("Клиент");
+  const std::string client = clientFolder + "клиент.exe";
+  ASSERT_TRUE(CopyTo(RecorderPath(), client));
+  PutString(HKEY_LOCAL_MACHINE, std::string("Software\\Classes\\") + kClientProgId + "\\Shell\\Open\\Command", "",
+            "\"" + client + "\" \"%1\"");
+  PutString(HKEY_LOCAL_MACHINE, "Software\\Classes\\Magnet\\Shell\\Open\\Command", "", "\"" + client + "\" \"%1\"");
+
+  EXPECT_EQ(RunAndWait("\"" + product + "\" /silent"), 0u);
+
+  const std::wstring command = Wide("\"" + product + "\" \"%1\""), icon = Wide(product + ",0");
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    SCOPED_TRACE(root == HKEY_CURRENT_USER ? "HKCU" : "HKLM");
+    EXPECT_EQ(WideValue(root, "Software\\Classes\\Torrent File\\Shell\\Open\\Command"), command);
+    EXPECT_EQ(WideValue(root, "Software\\Classes\\Magnet\\Shell\\Open\\Command"), command);
+    EXPECT_EQ(WideValue(root, "Software\\Classes\\Torrent File\\DefaultIcon"), icon);
+  }
+  EXPECT_EQ(WideValue(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociation"), Wide(client));
+  EXPECT_EQ(WideValue(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociationMagnet"), Wide(client));
+}
+
 }  // namespace
 }  // namespace qv::test

@@ -46,7 +46,7 @@ struct FixtureCase {
 };
 
 const FixtureCase kFixtures[] = {
-    {"description.exe", true, "Fixture Client \xE9\x80", true, 3},
+    {"description.exe", true, "Fixture Client \xC3\xA9\xE2\x82\xAC", true, 3},
     {"two_tables.exe", true, nullptr, true, 2},
     {"other_case.exe", true, "Other Case", true, 1},
     {"no_fixed_info.exe", true, "Raw Fixture", false, 1},
@@ -157,7 +157,7 @@ TEST(VersionInfoLoad, ReaderOverACallersModuleLeavesItLoaded) {
     EXPECT_FALSE(info.OwnsModule());
     std::string value;
     info.GetKeyValue("FileDescription", value);
-    EXPECT_EQ(value, "Fixture Client \xE9\x80");
+    EXPECT_EQ(value, "Fixture Client \xC3\xA9\xE2\x82\xAC");
   }
   EXPECT_NE(FindResourceA(module, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(16)), nullptr);
   FreeLibrary(module);
@@ -169,7 +169,7 @@ TEST(VersionInfoLoad, ReaderOverACallersImageLeavesItToTheCaller) {
   EXPECT_FALSE(info.OwnsModule());
   std::string value;
   info.GetKeyValue("FileDescription", value);
-  EXPECT_EQ(value, "Fixture Client \xE9\x80");
+  EXPECT_EQ(value, "Fixture Client \xC3\xA9\xE2\x82\xAC");
 }
 #endif
 

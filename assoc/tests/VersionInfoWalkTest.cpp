@@ -31,14 +31,14 @@ TEST(VersionInfoWalk, ReadsStringsTranslationsAndFixedInfo) {
   ASSERT_EQ(strings.size(), 2u);
   EXPECT_EQ(strings[0].first, "CompanyName");
   EXPECT_EQ(strings[1].first, "FileDescription");
-  EXPECT_EQ(strings[1].second.Value, "Client \xE9");
+  EXPECT_EQ(strings[1].second.Value, "Client \xC3\xA9");
   EXPECT_EQ(strings[1].second.Language, 0x0409);
   EXPECT_EQ(strings[1].second.CodePage, 0x04B0);
   EXPECT_EQ(info.GetTranslations(), std::vector<uint32_t>{0x04B00409});
   EXPECT_EQ(info.GetFixedInfo(), std::optional<size_t>(40));
   std::string value;
   info.GetKeyValue("filedescription", value);
-  EXPECT_EQ(value, "Client \xE9");
+  EXPECT_EQ(value, "Client \xC3\xA9");
 }
 
 TEST(VersionInfoWalk, KeepsOnlyTheLastStringTableAndTheLastVarBlock) {
@@ -109,11 +109,11 @@ TEST(VersionInfoWalk, KeyComparisonFoldsLettersAsThePlatformDoes) {
   TVersionInfo info(bytes);
   std::string value;
 #ifdef _WIN32
-  info.GetKeyValue("\xE9" "DITION", value);  // the system's comparison folds accented letters too
+  info.GetKeyValue("\xC3\xA9" "DITION", value);  // the system's comparison folds accented letters too
   EXPECT_EQ(value, "x");
 #else
-  EXPECT_THROW(info.GetKeyValue("\xE9" "DITION", value), Exception);  // natively ASCII letters only
-  info.GetKeyValue("\xC9" "DITION", value);
+  EXPECT_THROW(info.GetKeyValue("\xC3\xA9" "DITION", value), Exception);  // natively ASCII letters only
+  info.GetKeyValue("\xC3\x89" "DITION", value);
   EXPECT_EQ(value, "x");
 #endif
 }

@@ -48,7 +48,8 @@ std::string ReadFileBytes(const std::string& path) {
 // A running crash_probe and its report dialog.
 class ProbeRun {
  public:
-  explicit ProbeRun(const std::string& command) : process_("\"" + BuildDir() + "crash_probe.exe\" " + command) {}
+  explicit ProbeRun(const std::string& command, const std::string& exe = BuildDir() + "crash_probe.exe")
+      : process_("\"" + exe + "\" " + command) {}
   DWORD Id() const { return process_.Id(); }
   HWND MainWindow() { return WaitForWindow(Id(), "QvCrashProbe"); }
   HWND Dialog() { return WaitForWindow(Id(), "TExceptionDialogMail"); }
@@ -321,7 +322,8 @@ void SaveThroughDialog(ProbeRun& probe, HWND dialog, const std::string& fileName
   });
   ASSERT_NE(nameField, nullptr);
   EXPECT_EQ(TextOf(nameField), "Zantrope-Exceptions.log");
-  SendMessageTimeoutA(nameField, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(fileName.c_str()), SMTO_NORMAL, 20000, nullptr);
+  SendMessageTimeoutW(nameField, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(fileName).c_str()), SMTO_NORMAL, 20000,
+                      nullptr);
   PostMessageA(save, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(save, IDOK)));
   ASSERT_TRUE(WaitUntil([&] { return !IsWindow(save); }));
 }
@@ -360,6 +362,26 @@ TEST(ExceptionDialog, SaveWritesNewFileThenAppends) {
   EXPECT_EQ(both.substr(first.size(), 2), "\r\n");
   ExpectStampAt(both, first.size() + 2);
   EXPECT_EQ(both.substr(first.size() + 2 + 240), report);
+  probe.CloseDialogAndExit(dialog);
+}
+
+// A probe in a folder with a Japanese name, its report saved under a Cyrillic name: the file
+// holds the UTF-8 of the report, the folder's name whole in its module list.
+TEST(ExceptionDialog, SaveToAPathInAnotherScriptWritesTheUtf8OfTheReport) {
+  const std::string probeDir = MakeTempDir("進撃の巨人");
+  ASSERT_TRUE(CopyTo(BuildDir() + "crash_probe.exe", probeDir + "crash_probe.exe"));
+  ProbeRun probe("exception", probeDir + "crash_probe.exe");
+  HWND dialog = probe.ReadyDialog();
+  ASSERT_NE(dialog, nullptr);
+  const std::string report = ReportText(dialog);
+  EXPECT_NE(report.find("進撃の巨人"), std::string::npos) << report;
+  const std::string path = MakeTempDir("Отчёты") + "отчёт об ошибке.log";
+  SaveThroughDialog(probe, dialog, path);
+  ASSERT_TRUE(WaitUntil([&] { return ReadBytes(path).value_or("").size() >= 3 + 240 + report.size(); }));
+  const std::string bytes = ReadBytes(path).value_or("");
+  EXPECT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+  ExpectStampAt(bytes, 3);
+  EXPECT_EQ(bytes.substr(3 + 240), report);
   probe.CloseDialogAndExit(dialog);
 }
 

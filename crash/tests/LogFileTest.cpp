@@ -45,6 +45,13 @@ TEST(LogFile, ReportTextIsConvertedToUtf8LineByLine) {
   EXPECT_EQ(bytes.substr(bytes.size() - 7), "Caf\xC3\xA9\r\n");
 }
 
+TEST(LogFile, StampWidthCountsCharacters) {
+  // A locale's date text in another script: the closing "=" stays in column 78.
+  const std::string stamp = LogStampLine("16 дек. 2026 г. 09:00:01");
+  const std::string middle = stamp.substr(80, stamp.find("\r\n", 80) - 80);
+  EXPECT_EQ(middle, "= 16 дек. 2026 г. 09:00:01" + std::string(74 - 24, ' ') + " =");
+}
+
 TEST(LogFile, LongDateTextIsNotCut) {
   const std::string longText(80, 'd');
   EXPECT_NE(LogStampLine(longText).find("= " + longText + " ="), std::string::npos);

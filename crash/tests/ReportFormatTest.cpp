@@ -21,6 +21,9 @@ TEST(FormatText, FollowsTheReportsNumberRules) {
       {"{%-12s}", {std::string("kernel32.dll")}, "{kernel32.dll}"},
       {"{%-12s}", {std::string("a.exe")}, "{a.exe       }"},
       {"{%-12s}", {std::string("quorvane_long.exe")}, "{quorvane_long.exe}"},
+      {"{%-12s}", {std::string("進撃.exe")}, "{進撃.exe      }"},  // widths count characters
+      {"{%8s}", {std::string("caf\xC3\xA9")}, "{    caf\xC3\xA9}"},
+      {"<%.2s>", {std::string("\xC3\xA9\xF0\x9F\x98\x80z")}, "<\xC3\xA9\xF0\x9F\x98\x80>"},  // never half a character
       {"%d; free %d", {int64_t(-3), uint64_t(7)}, "-3; free 7"},
       {"%u.%u", {uint64_t(1), uint64_t(22)}, "1.22"},
       {"100%% %s", {std::string("done")}, "100% done"},

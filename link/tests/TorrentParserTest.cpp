@@ -14,7 +14,7 @@ struct ParseCase {
 };
 
 // Sources are file names (with or without folder) and magnet display names as cut from the
-// link. The ANSI code page is Windows-1252 in both builds here.
+// link. The program's 8-bit text is UTF-8 in both builds.
 const ParseCase kParseCases[] = {
     // Typical names.
     {"C:\\Downloads\\The.Quiet.Harbor.2009.DVDRip.XviD-QRTZ.torrent", "The Quiet Harbor 2009 DVDRip XviD QRTZ",
@@ -26,7 +26,8 @@ const ParseCase kParseCases[] = {
      "Blue Fields - Evening Songs", " MP3", "2011", ""},
     {"Garden+of+Stones+%282014%29+HDTV+x264-KILN", "Garden of Stones (2014) HDTV x264 KILN", "Garden of Stones",
      " HDTV X264", "2014", "KILN"},
-    {"Caf%C3%A9.Lumi%C3%A8re.1961.BDRip.x264", "Caf\xE9 Lumi\xE8re 1961 BDRip x264", "Caf\xE9 Lumi\xE8re",
+    {"Caf%C3%A9.Lumi%C3%A8re.1961.BDRip.x264", "Caf\xC3\xA9 Lumi\xC3\xA8re 1961 BDRip x264",
+     "Caf\xC3\xA9 Lumi\xC3\xA8re",
      " BDRIP X264", "1961", ""},
     {"Star.Road.S01E02.HDTV.XviD-RUNE", "Star Road S01E02 HDTV XviD RUNE", "Star Road S01E02", " HDTV XVID", "",
      "RUNE"},
@@ -43,11 +44,21 @@ const ParseCase kParseCases[] = {
     {"Movie.TORRENT", "Movie TORRENT", "Movie TORRENT", "", "", ""},
     {"Movie%2Etorrent", "Movie", "Movie", "", "", ""},
 
-    // Decoding: a NUL ends the text; a character above U+FFFF or a byte that is no UTF-8
-    // empties everything; a "%" without two hexadecimal digits stays.
+    // Names in any script: cuts fall on ASCII tokens only, and upper-casing leaves every
+    // byte that is not an ASCII letter as it stands.
+    {"C:\\Фильмы\\Настоящий.детектив.2014.HDTV-Группа.torrent", "Настоящий детектив 2014 HDTV Группа",
+     "Настоящий детектив", " HDTV", "2014", "Группа"},
+    {"[字幕組] 進撃の巨人 (2013) 1080p.torrent", "[字幕組] 進撃の巨人 (2013) 1080p", "進撃の巨人", " 1080P", "2013",
+     "字幕組"},
+    {"Фильм XviD русский дубляж", "Фильм XviD русский дубляж", "Фильм", " XVID русский", "", "дубляж"},
+    {"%F0%9F%8E%AC%20Film.2019.x264", "🎬 Film 2019 x264", "🎬 Film", " X264", "2019", ""},
+    {"Ночь 1999й DVDRip", "Ночь 1999й DVDRip", "Ночьй", " DVDRIP", "1999", ""},
+
+    // Decoding: a NUL ends the text; a byte that is no UTF-8 empties everything; a "%"
+    // without two hexadecimal digits stays.
     {"Movie%00Extra DVDRip", "Movie", "Movie", "", "", ""},
-    {"Movie.%F0%9F%98%80.2001.XviD-GRP", "", "", "", "", ""},
-    {"C:\\T\\Movie.\xF0\x9F\x98\x80.torrent", "", "", "", "", ""},
+    {"Movie.%F0%9F%98%80.2001.XviD-GRP", "Movie 😀 2001 XviD GRP", "Movie 😀", " XVID", "2001", "GRP"},
+    {"C:\\T\\Movie.\xF0\x9F\x98\x80.torrent", "Movie 😀", "Movie 😀", "", "", ""},
     {"Caf\xE9.2001.XviD-GRP.torrent", "", "", "", "", ""},
     {"Movie.2001.XviD-GRP%C3", "", "", "", "", ""},
     {"100%.Pure.2010.XviD", "100% Pure 2010 XviD", "100% Pure", " XVID", "2010", ""},
@@ -107,34 +118,29 @@ TEST(Src2Utf8, DecodesOnlyPercentWithTwoHexDigits) {
   for (const auto& [source, decoded] : cases) EXPECT_EQ(Src2Utf8(source), decoded) << source;
 }
 
-TEST(URLDecodeUTF8ANSI, ReadsUtf8IntoTheAnsiCodePage) {
+TEST(URLDecodeUTF8ANSI, GivesTheExactCharacters) {
   const std::pair<std::string_view, std::string_view> cases[] = {
       {"plain ascii", "plain ascii"},
-      {"%C3%A9t%C3%A9", "\xE9t\xE9"},      // two-byte sequences
-      {"%E2%82%AC5", "\x80" "5"},          // three bytes: the euro sign at 0x80 of Windows-1252
+      {"%C3%A9t%C3%A9", "\xC3\xA9t\xC3\xA9"},   // two-byte sequences
+      {"%E2%82%AC5", "\xE2\x82\xAC" "5"},        // three bytes: the euro sign
+      {"%E4%B8%AD", "\xE4\xB8\xAD"},             // a letter no Western code page has
+      {"%D0%94%C4%80", "\xD0\x94\xC4\x80"},      // no best fit: U+0100 stays itself
+      {"%F0%9F%98%80", "\xF0\x9F\x98\x80"},      // four bytes: beyond 16 bits
       {"%C1%81", "A"},                     // the lead byte's low bits count, overlong or not
+      {"%ED%A0%80x", "\xEF\xBF\xBDx"},           // a lone surrogate becomes U+FFFD
       {"a%C0%80b", "a"},                   // a decoded NUL ends the text
       {"a%00b", "a"},
-      {"%E4%B8%AD", "?"},                  // no such letter in the code page, no best fit
       {"%C3", ""},                         // cut short by the end
       {"%C3A", ""},                        // further byte outside 0x80-0xBF
       {"%E2%82", ""},
+      {"%F0%9F%98", ""},
+      {"%F0%9F%98A", ""},
+      {"%F0%80%80%80", ""},                // an overlong four-byte form
+      {"%F4%90%80%80", ""},                // beyond U+10FFFF
       {"ok%E9ok", ""},                     // a Windows-1252 byte is no UTF-8
-      {"%F0%9F%98%80", ""},                // four bytes read as three plus a broken two
       {"%80%41", ""},
   };
-  for (const auto& [source, ansi] : cases) EXPECT_EQ(URLDecodeUTF8ANSI(source), ansi) << source;
-}
-
-TEST(URLDecodeUTF8ANSI, MissingCharactersFollowTheSystemConversion) {
-#ifdef _WIN32
-  // Windows' conversion to code page 1252 falls back to a similar letter where it has one.
-  const std::string_view bestFit = "A";
-#else
-  // The native stand-in knows no best fit: everything missing becomes "?".
-  const std::string_view bestFit = "?";
-#endif
-  EXPECT_EQ(URLDecodeUTF8ANSI("%C4%80"), bestFit);  // U+0100, capital A with macron
+  for (const auto& [source, text] : cases) EXPECT_EQ(URLDecodeUTF8ANSI(source), text) << source;
 }
 
 TEST(LastPos, FindsTheLastOccurrence) {

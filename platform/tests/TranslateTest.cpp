@@ -39,8 +39,8 @@ TEST(Translate, GermanCatalogueOfTheBuild) {
   EXPECT_NE(GetTranslationProperty("POT-Creation-Date"), "");
   EXPECT_EQ(Tr("Cancel"), "Abbrechen");
   EXPECT_EQ(Tr("Play && Download"), "Abspielen && Laden");
-  // UTF-8 of the catalogue comes out in the ANSI code page (Windows-1252 here).
-  EXPECT_EQ(Tr("Translate to "), "\xDC" "bersetzen in ");
+  // UTF-8 of the catalogue comes out as the program's 8-bit text, UTF-8 too.
+  EXPECT_EQ(Tr("Translate to "), "\xC3\x9C" "bersetzen in ");
   EXPECT_EQ(Tr("%s - application error"), "%s - Anwendungsfehler");
   EXPECT_EQ(Tr("No such text in the catalogue"), "No such text in the catalogue");
   EXPECT_EQ(Tr(""), "");  // not the catalogue's header
@@ -91,7 +91,7 @@ TEST(Translate, MalformedCatalogueCountsAsNone) {
   EXPECT_EQ(GetTranslationProperty("POT-Creation-Date"), "");
 }
 
-TEST(Translate, MalformedUtf8InATranslationBecomesTheDefaultCharacter) {
+TEST(Translate, MalformedUtf8InATranslationBecomesTheReplacementCharacter) {
   test::TranslationUnitReset reset;
   std::string german = test::GermanCatalogueBytes();
   const size_t at = german.find(std::string("Abbrechen") + '\0');
@@ -102,8 +102,8 @@ TEST(Translate, MalformedUtf8InATranslationBecomesTheDefaultCharacter) {
   SetCatalogueRoot(root.Path());
   UseLanguage("de");
   TextDomain("quorvane");
-  EXPECT_EQ(Tr("Cancel"), "?bbrechen");
-  EXPECT_EQ(Tr("Translate to "), "\xDC" "bersetzen in ");
+  EXPECT_EQ(Tr("Cancel"), "\xEF\xBF\xBD" "bbrechen");
+  EXPECT_EQ(Tr("Translate to "), "\xC3\x9C" "bersetzen in ");
 }
 
 TEST(Translate, SwitchingLanguageReloads) {

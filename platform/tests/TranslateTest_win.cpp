@@ -104,7 +104,7 @@ TEST(TranslateWindows, TranslatesTheWindowAndEveryWindowBelowIt) {
   const WindowTree tree;
   ASSERT_NE(tree.top_, nullptr);
   TranslateWindow(tree.top_, [&](HWND window) { return window != tree.data_; });
-  EXPECT_EQ(WindowTree::Text(tree.top_), "Bitte w\xE4hlen Sie eine Aktion f\xFCr die Torrent-Datei");
+  EXPECT_EQ(WindowTree::Text(tree.top_), "Bitte wählen Sie eine Aktion für die Torrent-Datei");
   EXPECT_EQ(WindowTree::Text(tree.play_), "Abspielen && Laden");
   EXPECT_EQ(WindowTree::Text(tree.cancel_), "Abbrechen");
   EXPECT_EQ(WindowTree::Text(tree.remember_), "Meine Auswahl merken");

@@ -1,14 +1,30 @@
 #include "tests/support/Process_win.h"
 
-#include <fstream>
-#include <iterator>
+#include <cstdio>
 
 namespace qv::test {
 
+std::wstring Wide(std::string_view utf8) {
+  if (utf8.empty()) return {};
+  const int length = MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), nullptr, 0);
+  std::wstring out(static_cast<size_t>(length), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), out.data(), length);
+  return out;
+}
+
+std::string Utf8(std::wstring_view wide) {
+  if (wide.empty()) return {};
+  const int length =
+      WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  std::string out(static_cast<size_t>(length), '\0');
+  WideCharToMultiByte(CP_UTF8, 0, wide.data(), static_cast<int>(wide.size()), out.data(), length, nullptr, nullptr);
+  return out;
+}
+
 std::string BuildDir() {
-  char path[MAX_PATH];
-  const DWORD length = GetModuleFileNameA(nullptr, path, MAX_PATH);
-  std::string dir(path, length);
+  wchar_t path[MAX_PATH];
+  const DWORD length = GetModuleFileNameW(nullptr, path, MAX_PATH);
+  std::string dir = Utf8(std::wstring_view(path, length));
   return dir.substr(0, dir.find_last_of('\\') + 1);
 }
 
@@ -16,19 +32,33 @@ std::string ProductPath() { return BuildDir() + "quorvane.exe"; }
 std::string RecorderPath() { return BuildDir() + "arg_recorder.exe"; }
 
 std::string MakeTempDir(const std::string& label) {
-  char base[MAX_PATH];
-  GetTempPathA(MAX_PATH, base);
-  const std::string dir = std::string(base) + "qvtest-" + label + "-" + std::to_string(GetCurrentProcessId()) + "-" +
-                          std::to_string(GetTickCount()) + "\\";
-  CreateDirectoryA(dir.c_str(), nullptr);
+  wchar_t base[MAX_PATH];
+  const DWORD length = GetTempPathW(MAX_PATH, base);
+  const std::string dir = Utf8(std::wstring_view(base, length)) + "qvtest-" + label + "-" +
+                          std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount()) + "\\";
+  CreateDirectoryW(Wide(dir).c_str(), nullptr);
   return dir;
 }
 
+bool CopyTo(const std::string& from, const std::string& to) {
+  return CopyFileW(Wide(from).c_str(), Wide(to).c_str(), FALSE) != FALSE;
+}
+
+std::optional<std::string> ReadBytes(const std::string& path) {
+  std::FILE* in = _wfopen(Wide(path).c_str(), L"rb");
+  if (in == nullptr) return std::nullopt;
+  std::string bytes;
+  char buffer[4096];
+  for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;) bytes.append(buffer, got);
+  std::fclose(in);
+  return bytes;
+}
+
 ChildProcess::ChildProcess(const std::string& commandLine) {
-  STARTUPINFOA startup{};
+  STARTUPINFOW startup{};
   startup.cb = sizeof startup;
-  std::string mutableLine = commandLine;
-  if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_))
+  std::wstring mutableLine = Wide(commandLine);
+  if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_))
     info_ = {};
   if (info_.hThread != nullptr) CloseHandle(info_.hThread);
 }
@@ -53,12 +83,11 @@ std::optional<DWORD> RunAndWait(const std::string& commandLine, DWORD timeoutMs)
 
 std::optional<std::vector<std::string>> WaitForRecord(const std::string& path, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
-  while (GetFileAttributesA(path.c_str()) == INVALID_FILE_ATTRIBUTES) {
+  while (GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
     if (GetTickCount() - start > timeoutMs) return std::nullopt;
     Sleep(20);
   }
-  std::ifstream in(path, std::ios::binary);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const std::string bytes = ReadBytes(path).value_or("");
   std::vector<std::string> arguments;
   size_t start_at = 0;
   for (size_t end; (end = bytes.find('\0', start_at)) != std::string::npos; start_at = end + 1)
@@ -67,12 +96,14 @@ std::optional<std::vector<std::string>> WaitForRecord(const std::string& path, D
 }
 
 ScopedEnv::ScopedEnv(std::string name, const std::string& value) : name_(std::move(name)) {
-  char buffer[32768];
-  const DWORD length = GetEnvironmentVariableA(name_.c_str(), buffer, sizeof buffer);
-  if (length > 0 && length < sizeof buffer) previous_ = std::string(buffer, length);
-  SetEnvironmentVariableA(name_.c_str(), value.c_str());
+  static wchar_t buffer[32768];
+  const DWORD length = GetEnvironmentVariableW(Wide(name_).c_str(), buffer, 32768);
+  if (length > 0 && length < 32768) previous_ = Utf8(std::wstring_view(buffer, length));
+  SetEnvironmentVariableW(Wide(name_).c_str(), Wide(value).c_str());
 }
 
-ScopedEnv::~ScopedEnv() { SetEnvironmentVariableA(name_.c_str(), previous_ ? previous_->c_str() : nullptr); }
+ScopedEnv::~ScopedEnv() {
+  SetEnvironmentVariableW(Wide(name_).c_str(), previous_ ? Wide(*previous_).c_str() : nullptr);
+}
 
 }  // namespace qv::test

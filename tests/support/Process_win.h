@@ -4,9 +4,15 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace qv::test {
+
+// The tests' texts are UTF-8; these name files and start programs through the UTF-16
+// calls, so nothing on the test's side passes through a code page.
+std::wstring Wide(std::string_view utf8);
+std::string Utf8(std::wstring_view wide);
 
 // The folder that holds the test executables, the product and the stand-ins, with "\".
 std::string BuildDir();
@@ -14,10 +20,15 @@ std::string BuildDir();
 std::string ProductPath();
 // Full path of the argument-recording stand-in.
 std::string RecorderPath();
-// A fresh, empty temporary folder for one test, with a trailing "\".
+// A fresh, empty temporary folder for one test, with a trailing "\"; `label` may be in any
+// script.
 std::string MakeTempDir(const std::string& label);
+// Copies a file (the build's programs into such folders); false when it fails.
+bool CopyTo(const std::string& from, const std::string& to);
+// The file's bytes; nothing when it cannot be read.
+std::optional<std::string> ReadBytes(const std::string& path);
 
-// Starts a command line and waits for the process; its exit code, or nothing on timeout
+// Starts a command line (CreateProcessW) and waits for the process; its exit code, or nothing on timeout
 // (the process is then terminated).
 std::optional<DWORD> RunAndWait(const std::string& commandLine, DWORD timeoutMs = 20000);
 

@@ -192,7 +192,7 @@ class ChooserGui : public ::testing::Test {
   void ChooseInDialog(HWND dialog, const std::string& path) {
     const HWND field = FocusedWindow(dialog);
     ASSERT_TRUE(IsChild(dialog, field));
-    SendMessageA(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(path.c_str()));
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(Wide(path).c_str()));
     Tap(VK_RETURN);
   }
 
@@ -417,6 +417,65 @@ TEST_F(ChooserGui, EscapeCancelAndSpaceOnCancelCloseWithoutStoringOrLaunching) {
     EXPECT_FALSE(PlayerRecord(300).has_value());
     EXPECT_FALSE(Setting("DefaultExe") || Setting("DefaultExeMagnet") || Setting("DefaultAssociation"));
   }
+}
+
+// --- folders and names in other scripts --------------------------------------------------------
+
+// The same set-up in folders whose names no Western code page holds: the product and its
+// player in a Japanese folder, the client in a Cyrillic one.
+class ChooserGuiInScripts : public ChooserGui {
+ protected:
+  ChooserGuiInScripts() {
+    dir_ = MakeTempDir("クオルヴェイン");
+    product_ = dir_ + "quorvane.exe";
+    player_ = dir_ + "vlc.exe";
+    clientDir_ = dir_ + "Клиент\\";
+    client_ = clientDir_ + "клиент.exe";
+  }
+};
+
+TEST_F(ChooserGuiInScripts, PlayLaunchesThePlayerBesideTheProgramWithTheArgument) {
+  const std::string cases[] = {
+      "C:\\Загрузки\\Настоящий детектив.torrent",
+      "C:\\ダウンロード\\進撃の巨人 \xF0\x9F\x8E\xAC.torrent",
+  };
+  for (const std::string& argument : cases) {
+    SCOPED_TRACE(argument);
+    InstallPlayer();
+    DeleteFileW(Wide(player_ + ".args").c_str());
+    ASSERT_NO_FATAL_FAILURE(Start(argument));
+    Tap(VK_SPACE);
+    const auto received = PlayerRecord();
+    ASSERT_TRUE(received.has_value());
+    EXPECT_EQ(*received, std::vector<std::string>{argument});
+    EXPECT_TRUE(Closes());
+  }
+}
+
+TEST_F(ChooserGuiInScripts, DownloadLaunchesTheClientStoredInSuchAFolder) {
+  Store("DefaultAssociation", client_);
+  const std::string torrent = "C:\\Загрузки\\Настоящий детектив.torrent";
+  ASSERT_NO_FATAL_FAILURE(Start(torrent));
+  const std::string caption = ControlText(ChooserId::lDownloadBy);
+  EXPECT_NE(caption.find("клиент"), std::string::npos) << caption << ": the client named by its file";
+  ASSERT_NO_FATAL_FAILURE(TabTo(ChooserId::pDownload));
+  Tap(VK_SPACE);
+  const auto received = ClientRecord();
+  ASSERT_TRUE(received.has_value());
+  EXPECT_EQ(*received, std::vector<std::string>{torrent});
+  EXPECT_TRUE(Closes());
+}
+
+TEST_F(ChooserGuiInScripts, OpenFileDialogStoresTheExactPathOfTheChosenClient) {
+  ASSERT_NO_FATAL_FAILURE(Start(kTorrentFile));
+  ClickAt(CentreOf(ChooserId::bSelectApp));
+  const HWND dialog = WaitForOpenDialog();
+  ASSERT_NE(dialog, nullptr) << "no open-file dialog";
+  ASSERT_NO_FATAL_FAILURE(ChooseInDialog(dialog, client_));
+  EXPECT_TRUE(WaitUntilGone(dialog));
+  EXPECT_TRUE(StaysOpen());
+  EXPECT_EQ(Setting("DefaultAssociation"), client_);
+  EXPECT_NE(ControlText(ChooserId::lDownloadBy).find("клиент"), std::string::npos);
 }
 
 }  // namespace

@@ -218,10 +218,10 @@ TEST_F(ChooserWindow, GermanCatalogueTranslatesTheTextsAndHidesTheLink) {
   ASSERT_NE(window, nullptr);
   EXPECT_FALSE(Control(window, ChooserId::lTranslateTo).visible);
   EXPECT_FALSE(HasVerticalScrollBar(window));
-  EXPECT_EQ(TextOf(window), "Bitte w\xE4hlen Sie eine Aktion f\xFCr die Torrent-Datei");
+  EXPECT_EQ(TextOf(window), "Bitte wählen Sie eine Aktion für die Torrent-Datei");
   EXPECT_EQ(ControlText(window, ChooserId::lPlay), "Abspielen && Laden");
   EXPECT_EQ(ControlText(window, ChooserId::lDownload), "Nur herunterladen");
-  EXPECT_EQ(ControlText(window, ChooserId::lDownloadBy), "mit  anderer App. Zum W\xE4hlen klicken");
+  EXPECT_EQ(ControlText(window, ChooserId::lDownloadBy), "mit  anderer App. Zum Wählen klicken");
   EXPECT_EQ(ControlText(window, ChooserId::cbRemember), "Meine Auswahl merken");
   EXPECT_EQ(ControlText(window, ChooserId::bCancel), "Abbrechen");
   // Parsed names are data, not texts to translate.

@@ -1,0 +1,48 @@
+#include "platform/Utf8Text.h"
+
+namespace qv {
+namespace {
+
+// How many bytes a lead byte announces; 1 for ASCII and for bytes that start nothing.
+size_t SequenceLength(char lead) {
+  const auto byte = static_cast<unsigned char>(lead);
+  if (byte >= 0xF0 && byte <= 0xF7) return 4;
+  if (byte >= 0xE0) return byte <= 0xEF ? 3 : 1;
+  if (byte >= 0xC0) return 2;
+  return 1;
+}
+
+}  // namespace
+
+size_t Utf8NextBoundary(std::string_view text, size_t at) {
+  if (at >= text.size()) return text.size();
+  const size_t announced = SequenceLength(text[at]);
+  size_t next = at + 1;
+  // Only as many continuation bytes as the lead byte announced, and only those there are.
+  while (next < text.size() && next < at + announced && IsUtf8Continuation(text[next])) ++next;
+  return next;
+}
+
+size_t Utf8Length(std::string_view text) {
+  size_t count = 0;
+  for (size_t at = 0; at < text.size(); at = Utf8NextBoundary(text, at)) ++count;
+  return count;
+}
+
+std::string_view Utf8Prefix(std::string_view text, size_t characters) {
+  size_t at = 0;
+  for (; characters > 0 && at < text.size(); --characters) at = Utf8NextBoundary(text, at);
+  return text.substr(0, at);
+}
+
+size_t Utf8BoundaryBefore(std::string_view text, size_t at) {
+  if (at >= text.size()) return text.size();
+  size_t boundary = 0;
+  for (size_t next = 0; next <= at; next = Utf8NextBoundary(text, next)) {
+    boundary = next;
+    if (next == text.size()) break;
+  }
+  return boundary;
+}
+
+}  // namespace qv

@@ -1,0 +1,203 @@
+// The chooser's texts as the real quorvane.exe shows them under Wine: names in any script
+// arrive whole, and every text keeps to its place, ending with an ellipsis where it is cut.
+// Screenshots of the cases land in <build>/screenshots for a person to look at.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "platform/Registry.h"
+#include "platform/Utf8Text.h"
+#include "ui/TextFit.h"
+#include "ui/tests/ChooserProbe_win.h"
+
+namespace qv::test {
+namespace {
+
+// Saves a screenshot of the X display as <build>/screenshots/<name>.png and waits for it.
+void SaveScreenshot(const std::string& name) {
+  std::string unixDir = BuildDir() + "screenshots";
+  ASSERT_EQ(unixDir.rfind("Z:", 0), 0u) << "the build folder is not on Wine's drive Z:";
+  unixDir = unixDir.substr(2);
+  std::replace(unixDir.begin(), unixDir.end(), '\\', '/');
+  const std::string target = unixDir + "/" + name + ".png";
+  DeleteFileW(Wide("Z:" + target).c_str());
+  // Wine starts the Unix tool without waiting for it: written under another name, then renamed.
+  RunAndWait("/bin/sh -c \"mkdir -p '" + unixDir + "' && /usr/bin/import -window root '" + target +
+             ".part.png' && mv '" + target + ".part.png' '" + target + "'\"");
+  const DWORD start = GetTickCount();
+  while (GetFileAttributesW(Wide("Z:" + target).c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 15000)
+    Sleep(50);
+  EXPECT_NE(GetFileAttributesW(Wide("Z:" + target).c_str()), INVALID_FILE_ATTRIBUTES) << target;
+}
+
+bool IsWholeUtf8(std::string_view text) {
+  for (size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const size_t expected = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (expected == 0 || Utf8NextBoundary(text, at) - at != expected) return false;
+    at += expected;
+  }
+  return true;
+}
+
+RECT ToRect(const Bounds& b) { return {b.left, b.top, b.Right(), b.Bottom()}; }
+
+bool Crosses(const Bounds& a, const Bounds& b) {
+  RECT overlap;
+  const RECT ra = ToRect(a), rb = ToRect(b);
+  return IntersectRect(&overlap, &ra, &rb) != FALSE;
+}
+
+bool Inside(const Bounds& inner, const Bounds& outer) {
+  return inner.left >= outer.left && inner.top >= outer.top && inner.Right() <= outer.Right() &&
+         inner.Bottom() <= outer.Bottom();
+}
+
+std::string WithoutBlanks(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (!std::isspace(static_cast<unsigned char>(c))) out.push_back(c);
+  return out;
+}
+
+bool IsIcon(int id) {
+  return id == static_cast<int>(ChooserId::Label1) || id == static_cast<int>(ChooserId::Label4) ||
+         id == static_cast<int>(ChooserId::bSelectApp);
+}
+bool IsPanel(int id) { return id == static_cast<int>(ChooserId::pPlay) || id == static_cast<int>(ChooserId::pDownload); }
+bool IsLabel(int id) { return id < static_cast<int>(ChooserId::bSelectApp) && !IsPanel(id); }
+
+// Every shown text keeps to its own place and the client area, crosses no other control
+// (another label's drawn text, a button, a panel it is not in), and, where it is not the
+// whole text, is a start of it that ends with an ellipsis and no half character.
+void ExpectTextsKeepToTheirPlaces(HWND window, const std::string& trace) {
+  SCOPED_TRACE(trace);
+  const std::vector<ControlDescription> controls = DescribeControls(window);
+  ASSERT_FALSE(controls.empty());
+  const Extent client = ClientSize(window);
+  const Bounds clientArea{0, 0, client.width, client.height};
+  for (const ControlDescription& a : controls) {
+    if (!a.visible || a.shownText.empty() || IsIcon(a.id) || !IsLabel(a.id)) continue;
+    SCOPED_TRACE("control " + std::to_string(a.id) + " shows \"" + a.shownText + "\"");
+    EXPECT_TRUE(IsWholeUtf8(a.shownText));
+    EXPECT_TRUE(Inside(a.textBounds, a.bounds)) << "the text leaves its place";
+    EXPECT_TRUE(Inside(a.textBounds, clientArea)) << "the text leaves the window";
+    for (const ControlDescription& b : controls) {
+      if (&a == &b || !b.visible) continue;
+      if (IsPanel(b.id)) {
+        if (!Inside(a.bounds, b.bounds)) EXPECT_FALSE(Crosses(a.textBounds, b.bounds)) << "runs into panel " << b.id;
+      } else if (IsLabel(b.id)) {
+        if (!b.shownText.empty()) EXPECT_FALSE(Crosses(a.textBounds, b.textBounds)) << "runs into label " << b.id;
+      } else {
+        EXPECT_FALSE(Crosses(a.textBounds, b.bounds)) << "runs under control " << b.id;
+      }
+    }
+    if (WithoutBlanks(a.shownText) != WithoutBlanks(a.text)) {
+      ASSERT_TRUE(a.shownText.ends_with(kEllipsis)) << "cut without an ellipsis";
+      const std::string head = WithoutBlanks(a.shownText.substr(0, a.shownText.size() - kEllipsis.size()));
+      EXPECT_EQ(WithoutBlanks(a.text).rfind(head, 0), 0u) << "not a start of \"" << a.text << "\"";
+    }
+  }
+}
+
+class ChooserTexts : public ::testing::Test {
+ protected:
+  void SetUp() override { SeamDefault<RegistryBackend>().DeleteKeyTree(RegRoot::CurrentUser, "Software\\Velmarc\\Quorvane"); }
+};
+
+// --- names in any script -----------------------------------------------------------------
+
+TEST_F(ChooserTexts, NamesInAnyScriptShowTheirExactCharacters) {
+  ScopedEnv language("LANGUAGE", "en");
+  struct Case {
+    const char* screenshot;
+    std::string argument;
+    std::string name, tags, year, site;
+  };
+  const Case cases[] = {
+      {"scripts-cyrillic", "C:\\Загрузки\\Настоящий.детектив.2014.HDTV-Группа.torrent",
+       "Настоящий детектив 2014 HDTV Группа", " HDTV", "2014", "Группа"},
+      {"scripts-japanese", "C:\\ダウンロード\\[字幕組] 進撃の巨人 (2013) 1080p.torrent",
+       "[字幕組] 進撃の巨人 (2013) 1080p", " 1080P", "2013", "字幕組"},
+      {"scripts-emoji", "C:\\Films\\\xF0\x9F\x8E\xAC Film.2019.x264.torrent", "\xF0\x9F\x8E\xAC Film 2019 x264",
+       " X264", "2019", ""},
+      // dn= percent-encoded in UTF-8, as browsers send it.
+      {"scripts-magnet",
+       "magnet:?xt=urn:btih:0123&dn=%D0%9D%D0%B0%D1%81%D1%82%D0%BE%D1%8F%D1%89%D0%B8%D0%B9.%E9%80%B2%E6%92%83."
+       "%F0%9F%8E%AC.2014.XviD-%D0%93%D1%80%D1%83%D0%BF%D0%BF%D0%B0&tr=udp%3A%2F%2Fx",
+       "Настоящий 進撃 \xF0\x9F\x8E\xAC 2014 XviD Группа", " XVID", "2014", "Группа"},
+      {"scripts-latin1", "C:\\x\\Caf\xC3\xA9.Lumi\xC3\xA8re.1961.BDRip.torrent", "Caf\xC3\xA9 Lumi\xC3\xA8re 1961 BDRip",
+       " BDRIP", "1961", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.argument);
+    ChooserRun run(c.argument);
+    const HWND window = run.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(DescribeControl(window, ChooserId::lName).text, c.name);
+    EXPECT_EQ(DescribeControl(window, ChooserId::lName).shownText, c.name);
+    EXPECT_EQ(DescribeControl(window, ChooserId::lTags).text, c.tags);
+    EXPECT_EQ(DescribeControl(window, ChooserId::lBy).text, c.year);
+    EXPECT_EQ(DescribeControl(window, ChooserId::lSite).text, c.site);
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Sleep(300);
+    SaveScreenshot(c.screenshot);
+    EXPECT_EQ(run.CloseAndWait(), 0u);
+  }
+}
+
+// --- every text in its place ---------------------------------------------------------------
+
+// 300 characters in Cyrillic, Japanese and Latin letters, with a long site and long tags.
+std::string LongName() {
+  std::string title;
+  const char* words[] = {"Настоящий", "детектив", "進撃の巨人", "Evening", "Songs", "Очень", "длинное", "название"};
+  for (size_t i = 0; Utf8Length(title) < 220; ++i) title += std::string(words[i % 8]) + ".";
+  const std::string name =
+      "[Очень.Длинное.Название.Группы] " + title + "2014.DVDRip.XviD.AC3.BluRay.1080p.x264.HDTV.MP3.FLAC-Группа";
+  return std::string(Utf8Prefix(name, 300 - 8)) + ".torrent";
+}
+
+TEST_F(ChooserTexts, EveryTextKeepsToItsPlaceAndEndsWithAnEllipsisWhereCut) {
+  const std::string longName = LongName();
+  ASSERT_EQ(Utf8Length(longName), 300u);
+  struct Case {
+    const char* language;
+    std::string argument;
+    const char* screenshot;
+  };
+  const Case cases[] = {
+      {"de", "C:\\x\\The.Quiet.Harbor.2009.DVDRip.XviD-QRTZ.torrent", "fit-german"},
+      {"de", "C:\\x\\" + longName, "fit-german-300"},
+      {"en", "C:\\x\\" + longName, "fit-english-300"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.language) + " " + c.screenshot);
+    ScopedEnv language("LANGUAGE", c.language);
+    ChooserRun run(c.argument);
+    const HWND window = run.WaitForWindow();
+    ASSERT_NE(window, nullptr);
+    ExpectTextsKeepToTheirPlaces(window, c.screenshot);
+    if (std::string(c.language) == "de") {
+      // The known case: "mit  anderer App. Zum Wählen klicken" is wider than the room
+      // before the drop-down button.
+      const ControlDescription by = DescribeControl(window, ChooserId::lDownloadBy);
+      EXPECT_TRUE(by.shownText.ends_with(kEllipsis)) << by.shownText;
+    }
+    if (c.argument.size() > 200) {
+      const ControlDescription name = DescribeControl(window, ChooserId::lName);
+      EXPECT_TRUE(name.shownText.ends_with(kEllipsis)) << name.shownText;
+      EXPECT_GE(std::count(name.shownText.begin(), name.shownText.end(), '\n'), 1) << "one line only";
+    }
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Sleep(300);
+    SaveScreenshot(c.screenshot);
+    EXPECT_EQ(run.CloseAndWait(), 0u);
+  }
+}
+
+}  // namespace
+}  // namespace qv::test
