@@ -2,6 +2,7 @@
 #include <windows.h>
 
 #include "assoc/uVersionInfo.h"
+#include "platform/AnsiText_win.h"
 #include "platform/Exception.h"
 #include "platform/SystemError_win.h"
 
@@ -52,8 +53,11 @@ void TVersionInfo::LoadResourceBytes() {
 
 bool TVersionInfo::SameKey(std::string_view a, std::string_view b) {
   if (a.empty() || b.empty()) return a.empty() && b.empty();  // the system rejects empty texts
-  return CompareStringA(LOCALE_USER_DEFAULT, NORM_IGNORECASE, a.data(), static_cast<int>(a.size()), b.data(),
-                        static_cast<int>(b.size())) == CSTR_EQUAL;
+  // Compared as UTF-16: CompareStringA reads its texts in the locale's code page, which is
+  // not the program's (UTF-8).
+  const std::wstring wideA = AnsiToWide(a), wideB = AnsiToWide(b);
+  return CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, wideA.data(), static_cast<int>(wideA.size()),
+                        wideB.data(), static_cast<int>(wideB.size())) == CSTR_EQUAL;
 }
 
 }  // namespace qv

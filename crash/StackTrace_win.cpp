@@ -167,8 +167,9 @@ std::optional<StackList> TraceThreadStack(DWORD threadId) {
 
 std::string StackListTimeText(const SYSTEMTIME& localTime) {
   char date[128] = "", time[128] = "";
-  GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &localTime, nullptr, date, sizeof date);
-  GetTimeFormatA(LOCALE_USER_DEFAULT, 0, &localTime, nullptr, time, sizeof time);
+  // In the program's code page (UTF-8), not the locale's: a time marker may be in any script.
+  GetDateFormatA(LOCALE_USER_DEFAULT, DATE_SHORTDATE | LOCALE_USE_CP_ACP, &localTime, nullptr, date, sizeof date);
+  GetTimeFormatA(LOCALE_USER_DEFAULT, LOCALE_USE_CP_ACP, &localTime, nullptr, time, sizeof time);
   return std::string(date) + " " + time;
 }
 
