@@ -4,6 +4,7 @@
 
 #include "platform/AnsiText_win.h"
 #include "platform/Gdi_win.h"
+#include "ui/Contrast_win.h"
 
 namespace qv {
 
@@ -64,7 +65,7 @@ Extent TLabel::MeasureCaption(HDC dc) const {
 
 void TLabel::Draw(HDC dc) const {
   RECT rect = Bounds();
-  const COLORREF colour = style_.colourIndex >= 0 ? GetSysColor(style_.colourIndex) : style_.colour;
+  const COLORREF colour = TextColour(style_.colourIndex, style_.colour);
   if (style_.glyph != Glyph::None && !symbolFont_) {
     DrawGlyph(dc, style_.glyph, rect, charHeight_, colour);
     return;

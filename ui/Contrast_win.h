@@ -1,0 +1,16 @@
+// The system's high-contrast setting as the chooser paints by it: while it is on, every text
+// and background comes from the system colours (no gradient, no fixed colours).
+#pragma once
+#include <windows.h>
+
+namespace qv {
+
+// The setting as last read; read once on first use.
+bool HighContrast();
+// Reads the setting again (after WM_SETTINGCHANGE or WM_THEMECHANGED); true when it changed.
+bool RefreshHighContrast();
+// The colour of a drawn text: the system colour `colourIndex` (or `fixed` when it is -1);
+// with high contrast the window text colour, links keeping the hot-light colour.
+COLORREF TextColour(int colourIndex, COLORREF fixed);
+
+}  // namespace qv
