@@ -3,7 +3,10 @@
 namespace qv {
 namespace {
 
+HighContrastSource source = nullptr;
+
 bool ReadSetting() {
+  if (source != nullptr) return source();
   HIGHCONTRASTA setting{};
   setting.cbSize = sizeof setting;
   return SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof setting, &setting, 0) &&
@@ -18,6 +21,8 @@ bool& Setting() {
 }  // namespace
 
 bool HighContrast() { return Setting(); }
+
+void SetHighContrastSource(HighContrastSource replacement) { source = replacement; }
 
 bool RefreshHighContrast() {
   const bool on = ReadSetting();

@@ -13,4 +13,9 @@ bool RefreshHighContrast();
 // with high contrast the window text colour, links keeping the hot-light colour.
 COLORREF TextColour(int colourIndex, COLORREF fixed);
 
+// Where the setting is read: SPI_GETHIGHCONTRAST, or a stand-in for tests (Wine keeps no
+// high-contrast setting: it always answers off). Null puts the system back.
+using HighContrastSource = bool (*)();
+void SetHighContrastSource(HighContrastSource source);
+
 }  // namespace qv

@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "platform/Window_win.h"
 #include "tests/support/Process_win.h"
 #include "tests/support/RecordingShell.h"
+#include "ui/Contrast_win.h"
 #include "ui/uMain_win.h"
 
 namespace qv::test {
@@ -67,6 +70,11 @@ bool PumpUntil(const std::function<bool()>& condition, DWORD timeoutMs = 10000) 
 }
 
 std::wstring Wide(const std::string& text) { return AnsiToWide(text); }
+// A parsed text as a reader hears it: without blanks at its ends.
+std::wstring Trimmed(const std::string& text) {
+  const size_t first = text.find_first_not_of(' ');
+  return first == std::string::npos ? L"" : Wide(text.substr(first, text.find_last_not_of(' ') - first + 1));
+}
 
 // A BSTR owned for a scope.
 class Text {
@@ -207,10 +215,10 @@ TEST_F(InProcessChooser, TreeNamesEveryControlAsShownForATorrentAndAMagnetLink) 
     ASSERT_NE(object, nullptr);
     const std::vector<Expected> expected{
         {kSelf, ROLE_SYSTEM_CLIENT, L"Please select an action for the torrent file", kFocusable, 0, L""},
-        {kTags, ROLE_SYSTEM_STATICTEXT, Wide(tags), STATE_SYSTEM_READONLY | Shown(tags), kFocusable, L""},
-        {kSite, ROLE_SYSTEM_LINK, Wide(site), STATE_SYSTEM_LINKED | Shown(site), kFocusable, site.empty() ? L"" : L"Open"},
-        {kYear, ROLE_SYSTEM_STATICTEXT, Wide(year), Shown(year), kFocusable, L""},
-        {kName, ROLE_SYSTEM_STATICTEXT, Wide(cleanName), 0, kInvisible | kFocusable, L""},
+        {kTags, ROLE_SYSTEM_STATICTEXT, Trimmed(tags), STATE_SYSTEM_READONLY | Shown(tags), kFocusable, L""},
+        {kSite, ROLE_SYSTEM_LINK, Trimmed(site), STATE_SYSTEM_LINKED | Shown(site), kFocusable, site.empty() ? L"" : L"Open"},
+        {kYear, ROLE_SYSTEM_STATICTEXT, Trimmed(year), Shown(year), kFocusable, L""},
+        {kName, ROLE_SYSTEM_STATICTEXT, Trimmed(cleanName), 0, kInvisible | kFocusable, L""},
         {kPlay, ROLE_SYSTEM_PUSHBUTTON, L"Play & Download, by Zantrope", kFocusable | kFocused, kInvisible, L"Press"},
         {kDownload, ROLE_SYSTEM_PUSHBUTTON, L"Download only, by another app. Click to select", kFocusable, kFocused,
          L"Press"},
@@ -408,8 +416,10 @@ TEST_F(InProcessChooser, ClicksOnTheTagsOverTheSiteLinkOrOnAnEmptySiteOpenNothin
   ClientToScreen(Window(), &onTags);
   Click(onTags);
   EXPECT_TRUE(shell.launches.empty()) << "a click on the tags opened " << shell.launches.front().file;
-  // Beside the tags the link still opens its search: the clicks above did reach the window.
-  POINT onLink{form_->lSite.Bounds().right - 2, (form_->lSite.Bounds().top + form_->lSite.Bounds().bottom) / 2};
+  // Between the tags and the year the link still opens its search: clicks do reach it.
+  const RECT site = form_->lSite.Bounds();
+  const LONG free = (std::max(form_->lTags.Bounds().right, site.left) + std::min(form_->lBy.Bounds().left, site.right)) / 2;
+  POINT onLink{free, (site.top + site.bottom) / 2};
   ClientToScreen(Window(), &onLink);
   Click(onLink);
   ASSERT_EQ(shell.launches.size(), 1u);
@@ -420,11 +430,128 @@ TEST_F(InProcessChooser, ClicksOnTheTagsOverTheSiteLinkOrOnAnEmptySiteOpenNothin
   shell.launches.clear();
   ASSERT_NO_FATAL_FAILURE(Start("C:\\x\\No.Site.Here.2010.torrent"));
   ASSERT_TRUE(form_->lSite.Caption().empty());
-  const RECT site = form_->lSite.Bounds();
-  POINT centre{(site.left + site.right) / 2, (site.top + site.bottom) / 2};
+  const RECT emptySite = form_->lSite.Bounds();
+  POINT centre{(emptySite.left + emptySite.right) / 2, (emptySite.top + emptySite.bottom) / 2};
   ClientToScreen(Window(), &centre);
   Click(centre);
   EXPECT_TRUE(shell.launches.empty()) << "an empty site link opened " << shell.launches.front().file;
+}
+
+// --- high contrast ------------------------------------------------------------------------------
+
+// A black scheme of system colours for a scope, as the system's high-contrast black scheme
+// sets them ("gray" text for disabled controls is dim), and the high-contrast setting that
+// goes with it (Wine keeps none: the chooser reads it through a stand-in here).
+class HighContrastScheme {
+ public:
+  HighContrastScheme() {
+    for (const auto& [index, colour] : kScheme) saved_[index] = GetSysColor(index);
+    Apply(kScheme);
+  }
+  ~HighContrastScheme() {
+    Apply(saved_);
+    SetHighContrastSource(nullptr);
+    RefreshHighContrast();
+  }
+  static void TurnOn() {
+    SetHighContrastSource([] { return true; });
+  }
+
+ private:
+  static void Apply(const std::map<int, COLORREF>& colours) {
+    std::vector<int> indexes;
+    std::vector<COLORREF> values;
+    for (const auto& [index, colour] : colours) {
+      indexes.push_back(index);
+      values.push_back(colour);
+    }
+    SetSysColors(static_cast<int>(indexes.size()), indexes.data(), values.data());
+  }
+  inline static const std::map<int, COLORREF> kScheme{
+      {COLOR_WINDOW, RGB(0, 0, 0)},           {COLOR_WINDOWTEXT, RGB(255, 255, 255)},
+      {COLOR_BTNFACE, RGB(0, 0, 0)},          {COLOR_BTNTEXT, RGB(255, 255, 255)},
+      {COLOR_HOTLIGHT, RGB(255, 255, 0)},     {COLOR_GRAYTEXT, RGB(48, 48, 48)},
+      {COLOR_WINDOWFRAME, RGB(255, 255, 255)}, {COLOR_3DLIGHT, RGB(255, 255, 255)},
+      {COLOR_3DSHADOW, RGB(255, 255, 255)},   {COLOR_3DHILIGHT, RGB(255, 255, 255)},
+      {COLOR_3DDKSHADOW, RGB(255, 255, 255)}};
+  std::map<int, COLORREF> saved_;
+};
+
+int Distance(COLORREF a, COLORREF b) {
+  return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
+         std::abs(GetBValue(a) - GetBValue(b));
+}
+
+// The pixels of a rectangle of the screen, as a screenshot shows them.
+std::vector<COLORREF> ScreenPixels(const RECT& rect) {
+  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
+  std::vector<COLORREF> pixels;
+  const HDC screen = GetDC(nullptr);
+  const HDC memory = CreateCompatibleDC(screen);
+  const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
+  const HGDIOBJ previous = SelectObject(memory, bitmap);
+  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pixels.push_back(GetPixel(memory, x, y));
+  SelectObject(memory, previous);
+  DeleteObject(bitmap);
+  DeleteDC(memory);
+  ReleaseDC(nullptr, screen);
+  return pixels;
+}
+
+// Controls whose text, in their place on the screen, hardly differs from its background.
+std::vector<std::string> UnreadableTexts(HWND window, const std::vector<std::pair<const char*, RECT>>& places) {
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  Pump(300);
+  std::vector<std::string> unreadable;
+  for (const auto& [name, place] : places) {
+    RECT screen = place;
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&screen), 2);
+    const std::vector<COLORREF> pixels = ScreenPixels(screen);
+    // The background is the colour most pixels have; the text, those far from it.
+    std::map<COLORREF, int> counts;
+    for (const COLORREF pixel : pixels) ++counts[pixel];
+    COLORREF background = pixels.empty() ? 0 : pixels.front();
+    for (const auto& [colour, count] : counts)
+      if (count > counts[background]) background = colour;
+    int text = 0;
+    for (const COLORREF pixel : pixels)
+      if (Distance(pixel, background) >= 384) ++text;
+    if (text < 8) unreadable.push_back(name);
+  }
+  return unreadable;
+}
+
+TEST_F(InProcessChooser, HighContrastTurnedOnWhileOpenKeepsEveryTextReadable) {
+  HighContrastScheme scheme;
+  ASSERT_NO_FATAL_FAILURE(Start("C:\\x\\The.Quiet.Harbor.2009.DVDRip.XviD-[QRTZ].torrent"));
+  const auto inPanel = [](const TPanel& panel, const TLabel& label) {
+    RECT rect = label.Bounds();
+    OffsetRect(&rect, panel.Origin().x, panel.Origin().y);
+    return rect;
+  };
+  const std::vector<std::pair<const char*, RECT>> places{
+      {"lName", form_->lName.Bounds()},
+      {"lSite", form_->lSite.Bounds()},
+      {"lBy", form_->lBy.Bounds()},
+      {"lTags", form_->lTags.Bounds()},
+      {"lPlay", inPanel(form_->pPlay, form_->lPlay)},
+      {"lPlayBy", inPanel(form_->pPlay, form_->lPlayBy)},
+      {"lDownload", inPanel(form_->pDownload, form_->lDownload)},
+      {"lDownloadBy", inPanel(form_->pDownload, form_->lDownloadBy)},
+      {"cbRemember", form_->cbRemember.Bounds()},
+      {"bCancel", form_->bCancel.Bounds()},
+  };
+  // The gradient and the fixed colours under a black scheme: the window's texts are lost.
+  EXPECT_FALSE(UnreadableTexts(Window(), places).empty()) << "the check cannot see unreadable text";
+  // The setting comes on while the window is open; the system says so to every window.
+  HighContrastScheme::TurnOn();
+  SendMessageA(Window(), WM_SETTINGCHANGE, SPI_SETHIGHCONTRAST, 0);
+  const std::vector<std::string> unreadable = UnreadableTexts(Window(), places);
+  std::string names;
+  for (const std::string& name : unreadable) names += name + " ";
+  EXPECT_TRUE(unreadable.empty()) << names;
 }
 
 }  // namespace

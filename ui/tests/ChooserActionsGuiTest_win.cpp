@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -605,103 +604,6 @@ TEST_F(ChooserGui, AnAskerThatHangsCannotFreezeTheWindowThatDescribesItsControls
   CloseHandle(release);
   CloseHandle(made);
   EXPECT_TRUE(answers) << "the chooser waits for the hung asker";
-}
-
-// Wine's high-contrast setting and a black scheme of system colours for a scope; both are
-// put back as they were.
-class HighContrastScheme {
- public:
-  HighContrastScheme() {
-    HIGHCONTRASTA setting{sizeof setting};
-    SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof setting, &setting, 0);
-    previousFlags_ = setting.dwFlags;
-    setting.dwFlags |= HCF_HIGHCONTRASTON;
-    setting.lpszDefaultScheme = nullptr;
-    SystemParametersInfoA(SPI_SETHIGHCONTRAST, sizeof setting, &setting, SPIF_SENDCHANGE);
-    for (const auto& [index, colour] : kScheme) saved_[index] = GetSysColor(index);
-    Apply(kScheme);
-  }
-  ~HighContrastScheme() {
-    HIGHCONTRASTA setting{sizeof setting};
-    setting.dwFlags = previousFlags_;
-    SystemParametersInfoA(SPI_SETHIGHCONTRAST, sizeof setting, &setting, SPIF_SENDCHANGE);
-    Apply(saved_);
-  }
-  static bool On() {
-    HIGHCONTRASTA setting{sizeof setting};
-    return SystemParametersInfoA(SPI_GETHIGHCONTRAST, sizeof setting, &setting, 0) &&
-           (setting.dwFlags & HCF_HIGHCONTRASTON) != 0;
-  }
-
- private:
-  static void Apply(const std::map<int, COLORREF>& colours) {
-    std::vector<int> indexes;
-    std::vector<COLORREF> values;
-    for (const auto& [index, colour] : colours) {
-      indexes.push_back(index);
-      values.push_back(colour);
-    }
-    SetSysColors(static_cast<int>(indexes.size()), indexes.data(), values.data());
-  }
-  // Disabled ("gray") text is dim in this scheme, as in the system's black schemes.
-  inline static const std::map<int, COLORREF> kScheme{
-      {COLOR_WINDOW, RGB(0, 0, 0)},         {COLOR_WINDOWTEXT, RGB(255, 255, 255)},
-      {COLOR_BTNFACE, RGB(0, 0, 0)},        {COLOR_BTNTEXT, RGB(255, 255, 255)},
-      {COLOR_HOTLIGHT, RGB(255, 255, 0)},   {COLOR_GRAYTEXT, RGB(48, 48, 48)},
-      {COLOR_WINDOWFRAME, RGB(255, 255, 255)}, {COLOR_INFOBK, RGB(0, 0, 0)},
-      {COLOR_INFOTEXT, RGB(255, 255, 255)}, {COLOR_3DLIGHT, RGB(255, 255, 255)},
-      {COLOR_3DSHADOW, RGB(255, 255, 255)}, {COLOR_3DHILIGHT, RGB(255, 255, 255)},
-      {COLOR_3DDKSHADOW, RGB(255, 255, 255)}};
-  DWORD previousFlags_ = 0;
-  std::map<int, COLORREF> saved_;
-};
-
-int Distance(COLORREF a, COLORREF b) {
-  return std::abs(GetRValue(a) - GetRValue(b)) + std::abs(GetGValue(a) - GetGValue(b)) +
-         std::abs(GetBValue(a) - GetBValue(b));
-}
-
-// The pixels of a rectangle of the screen.
-std::vector<COLORREF> ScreenPixels(const RECT& rect) {
-  const int width = rect.right - rect.left, height = rect.bottom - rect.top;
-  std::vector<COLORREF> pixels;
-  const HDC screen = GetDC(nullptr);
-  const HDC memory = CreateCompatibleDC(screen);
-  const HBITMAP bitmap = CreateCompatibleBitmap(screen, width, height);
-  const HGDIOBJ previous = SelectObject(memory, bitmap);
-  BitBlt(memory, 0, 0, width, height, screen, rect.left, rect.top, SRCCOPY);
-  for (int y = 0; y < height; ++y)
-    for (int x = 0; x < width; ++x) pixels.push_back(GetPixel(memory, x, y));
-  SelectObject(memory, previous);
-  DeleteObject(bitmap);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
-  return pixels;
-}
-
-TEST_F(ChooserGui, HighContrastKeepsEveryTextReadable) {
-  HighContrastScheme scheme;
-  ASSERT_TRUE(HighContrastScheme::On()) << "Wine keeps no high-contrast setting";
-  ASSERT_NO_FATAL_FAILURE(Start("C:\\x\\The.Quiet.Harbor.2009.DVDRip.XviD-[QRTZ].torrent"));
-  RedrawWindow(window_, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
-  Sleep(500);
-  for (const ChooserId id : {ChooserId::lName, ChooserId::lSite, ChooserId::lBy, ChooserId::lTags, ChooserId::lPlay,
-                             ChooserId::lPlayBy, ChooserId::lDownload, ChooserId::lDownloadBy, ChooserId::cbRemember,
-                             ChooserId::bCancel}) {
-    SCOPED_TRACE(static_cast<int>(id));
-    const std::vector<COLORREF> pixels = ScreenPixels(ScreenBounds(window_, id));
-    ASSERT_FALSE(pixels.empty());
-    // The background is the colour most pixels have; the text, those far from it.
-    std::map<COLORREF, int> counts;
-    for (const COLORREF pixel : pixels) ++counts[pixel];
-    COLORREF background = pixels.front();
-    for (const auto& [colour, count] : counts)
-      if (count > counts[background]) background = colour;
-    int textPixels = 0;
-    for (const COLORREF pixel : pixels)
-      if (Distance(pixel, background) >= 384) ++textPixels;
-    EXPECT_GE(textPixels, 8) << "text hardly differs from its background " << std::hex << background;
-  }
 }
 
 // --- Closing -------------------------------------------------------------------------------
