@@ -7,7 +7,8 @@
 namespace qv {
 namespace {
 
-// oleacc.dll and oleaut32.dll stay unloaded until a reader asks: only from the system folder.
+// oleacc.dll, oleaut32.dll and ole32.dll stay unloaded until a reader asks; then they come
+// from the system folder only.
 template <class Function>
 Function* System32Function(const wchar_t* dll, const char* name) {
   HMODULE module = GetModuleHandleW(dll);
@@ -277,8 +278,12 @@ IAccessible* AccessibleRoot::Object() {
 LRESULT AccessibleRoot::Answer(WPARAM wParam) {
   static auto* lresultFromObject = System32Function<decltype(LresultFromObject)>(L"oleacc.dll", "LresultFromObject");
   if (lresultFromObject == nullptr) return 0;
-  // Marshalling the object needs COM on this thread; a thread that has it keeps it.
-  static const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+  // Marshalling the object needs COM on this thread; a thread that has it keeps it. ole32.dll
+  // too is loaded only now.
+  static const bool com = [] {
+    auto* initialize = System32Function<decltype(CoInitializeEx)>(L"ole32.dll", "CoInitializeEx");
+    return initialize != nullptr && SUCCEEDED(initialize(nullptr, COINIT_APARTMENTTHREADED));
+  }();
   (void)com;
   IAccessible* object = Object();
   const LRESULT answer = lresultFromObject(__uuidof(IAccessible), wParam, object);

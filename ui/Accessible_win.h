@@ -41,9 +41,9 @@ class AccessibleHost {
 
 class TAccessibleObject;
 
-// Owns the window's accessible object, made on the first WM_GETOBJECT (oleacc.dll and
-// oleaut32.dll are loaded from the system folder only then). Disconnects it when the window
-// goes: readers that still hold it get CO_E_OBJNOTCONNECTED.
+// Owns the window's accessible object, made on the first WM_GETOBJECT (oleacc.dll,
+// oleaut32.dll and ole32.dll are loaded from the system folder only then). Disconnects it
+// when the window goes: readers that still hold it get CO_E_OBJNOTCONNECTED.
 class AccessibleRoot {
  public:
   explicit AccessibleRoot(AccessibleHost& host) : host_(host) {}

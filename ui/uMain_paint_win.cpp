@@ -79,13 +79,23 @@ void TfMain::ReadContrast() {
   if (RefreshHighContrast()) gradient_.Reset();
 }
 
-bool TfMain::ShowsFocusCues() const {
-  return (SendMessageA(Window(), WM_QUERYUISTATE, 0, 0) & UISF_HIDEFOCUS) == 0;
-}
+bool TfMain::ShowsFocusCues() const { return !hideFocus_; }
 
 // The keyboard is in use: focus rectangles show from now on, as in dialogs.
 void TfMain::ShowFocusCues() {
-  if (!ShowsFocusCues()) SendMessageA(Window(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+  if (hideFocus_) SendMessageA(Window(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
+// The window's keyboard-cue state. Hiding counts only while the system's setting does not
+// show the cues always (SPI_GETKEYBOARDCUES).
+void TfMain::UpdateFocusCues(WORD action, WORD flags) {
+  if ((flags & UISF_HIDEFOCUS) == 0) return;
+  BOOL always = FALSE;
+  SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &always, 0);
+  const bool hide = (action == UIS_SET || action == UIS_INITIALIZE) && !always;
+  if (hide == hideFocus_) return;
+  hideFocus_ = hide;
+  InvalidateRect(Window(), nullptr, FALSE);
 }
 
 void TfMain::PaintWindow() {

@@ -150,8 +150,8 @@ void TfMain::Create() {
 }
 
 void TfMain::Show() {
-  // Focus cues as the last input decides, as dialogs start.
-  SendMessageA(Window(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, 0), 0);
+  // Focus cues hidden until the keyboard is used, unless the system always shows them.
+  SendMessageA(Window(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS), 0);
   ShowWindow(Window(), SW_SHOWNORMAL);
   SetForegroundWindow(Window());
   SetFocus(Window());
@@ -361,9 +361,13 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       TButton::ThemeChanged();
       InvalidateRect(Window(), nullptr, FALSE);
       return 0;
+    case WM_CHANGEUISTATE:
+      // A top-level window applies the change to itself.
+      SendMessageA(Window(), WM_UPDATEUISTATE, wParam, lParam);
+      return 0;
     case WM_UPDATEUISTATE:
+      UpdateFocusCues(LOWORD(wParam), HIWORD(wParam));
       DefaultHandling(message, wParam, lParam);
-      InvalidateRect(Window(), nullptr, FALSE);
       return 0;
     case WM_GETOBJECT:
       if (static_cast<LONG>(lParam) == OBJID_CLIENT) {

@@ -147,6 +147,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   void ReadContrast();
   bool ShowsFocusCues() const;
   void ShowFocusCues();
+  void UpdateFocusCues(WORD action, WORD flags);
   // The tip of "Remember my choice" (uMain_input_win.cpp).
   void ArmRememberTip(bool byPointer);
   void HideRememberTip();
@@ -183,6 +184,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   bool trackingLeave_ = false;
   TButton* keyPushed_ = nullptr;  // pushed by Space, clicked on its release
   bool linkKeyDown_ = false;      // Space went down on the focused link
+  bool hideFocus_ = false;        // keyboard cues: focus rectangles hidden
   AccessibleRoot accessible_{*this};
   TTooltip rememberTip_;
   bool tipByPointer_ = false;

@@ -554,5 +554,65 @@ TEST_F(InProcessChooser, HighContrastTurnedOnWhileOpenKeepsEveryTextReadable) {
   EXPECT_TRUE(unreadable.empty()) << names;
 }
 
+// --- keyboard cues -----------------------------------------------------------------------------
+
+// The system setting "always underline access keys and show focus rectangles", off for a
+// scope: then the windows' own cue state decides.
+class CuesHiddenUntilKeyboardUse {
+ public:
+  CuesHiddenUntilKeyboardUse() {
+    SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &previous_, 0);
+    SystemParametersInfoA(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<void*>(FALSE), 0);
+  }
+  ~CuesHiddenUntilKeyboardUse() {
+    SystemParametersInfoA(SPI_SETKEYBOARDCUES, 0, reinterpret_cast<void*>(static_cast<INT_PTR>(previous_)), 0);
+  }
+  static bool Off() {
+    BOOL on = TRUE;
+    SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &on, 0);
+    return !on;
+  }
+
+ private:
+  BOOL previous_ = TRUE;
+};
+
+TEST_F(InProcessChooser, FocusRectanglesFollowTheKeyboardCuesLikeDialogs) {
+  CuesHiddenUntilKeyboardUse setting;
+  ASSERT_TRUE(CuesHiddenUntilKeyboardUse::Off());
+  ASSERT_NO_FATAL_FAILURE(Start(kTorrent));
+  IAccessible* object = Accessible();
+  ASSERT_NE(object, nullptr);
+  const RECT cancel = form_->bCancel.Bounds();
+  const auto cancelPixels = [&] {
+    RedrawWindow(Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    Pump(200);
+    RECT screen = cancel;
+    MapWindowPoints(Window(), nullptr, reinterpret_cast<POINT*>(&screen), 2);
+    return ScreenPixels(screen);
+  };
+  const auto cues = [&](WORD action) {
+    SendMessageA(Window(), WM_CHANGEUISTATE, MAKEWPARAM(action, UISF_HIDEFOCUS), 0);
+    Pump(50);
+  };
+  const std::vector<COLORREF> unfocused = cancelPixels();
+  // Cancel focused, as a reader or a click may focus it, with the cues hidden: no rectangle.
+  cues(UIS_SET);
+  EXPECT_EQ(object->accSelect(SELFLAG_TAKEFOCUS, ChildVariant(kCancel)), S_OK);
+  Pump(50);
+  ASSERT_EQ(form_->FocusedControl(), ChooserControl::bCancel);
+  EXPECT_EQ(cancelPixels(), unfocused) << "a focus rectangle while the cues are hidden";
+  cues(UIS_CLEAR);
+  EXPECT_NE(cancelPixels(), unfocused) << "no focus rectangle while the cues show";
+  // The keyboard brings them back: Tab away and Shift+Tab back.
+  cues(UIS_SET);
+  EXPECT_EQ(cancelPixels(), unfocused);
+  PostMessageA(Window(), WM_KEYDOWN, VK_TAB, 0);
+  Pump(50);
+  form_->FocusControl(ChooserControl::bCancel);
+  EXPECT_NE(cancelPixels(), unfocused) << "Tab did not show the cues";
+  object->Release();
+}
+
 }  // namespace
 }  // namespace qv::test
