@@ -597,13 +597,15 @@ TEST_F(ChooserGui, AnAskerThatHangsCannotFreezeTheWindowThatDescribesItsControls
   ASSERT_NE(hung, nullptr);
   PostMessageA(window_, RegisterWindowMessageA(kDescribeControlsMessage), reinterpret_cast<WPARAM>(hung), 0);
   Sleep(300);
-  DWORD_PTR ignored = 0;
-  const bool answers = SendMessageTimeoutA(window_, WM_NULL, 0, 0, SMTO_NORMAL, 8000, &ignored) != 0;
+  // A window stuck in a call answers sent messages still, but takes no posted ones: closing
+  // shows that it runs its messages again.
+  PostMessageA(window_, WM_CLOSE, 0, 0);
+  const bool closed = Closes(8000);
   SetEvent(release);
   asker.join();
   CloseHandle(release);
   CloseHandle(made);
-  EXPECT_TRUE(answers) << "the chooser waits for the hung asker";
+  EXPECT_TRUE(closed) << "the chooser waits for the hung asker";
 }
 
 // --- Closing -------------------------------------------------------------------------------
