@@ -6,21 +6,32 @@
 #include "platform/AnsiText_win.h"
 #include "platform/Gdi_win.h"
 #include "platform/SystemFunction_win.h"
+#include "ui/Contrast_win.h"
 #include "ui/FormLayout.h"
 
 namespace qv {
 namespace {
 
 // The "BUTTON" class's visual style, opened on the first paint (uxtheme.dll loads then, not
-// at start); null where the system draws classic controls.
+// at start) for the DPI the buttons are drawn at, where the system can (Windows 10 1703 and
+// later); null where the system draws classic controls, and while high contrast is on.
 class ButtonTheme {
  public:
   ~ButtonTheme() { Close(); }
-  HTHEME Get() {
+  HTHEME Get(int dpi) {
+    if (HighContrast()) return nullptr;
+    if (opened_ && dpi != dpi_) Close();
     if (!opened_) {
       opened_ = true;
+      dpi_ = dpi;
       try {
-        theme_ = SystemFunction<decltype(OpenThemeData)>("uxtheme.dll", "OpenThemeData")(nullptr, L"BUTTON");
+        // Resolving OpenThemeData loads uxtheme.dll from the system folder.
+        auto* open = SystemFunction<decltype(OpenThemeData)>("uxtheme.dll", "OpenThemeData");
+        using OpenForDpi = HTHEME WINAPI(HWND, LPCWSTR, UINT);
+        auto* openForDpi = reinterpret_cast<OpenForDpi*>(
+            reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("uxtheme.dll"), "OpenThemeDataForDpi")));
+        theme_ = openForDpi != nullptr ? openForDpi(nullptr, L"BUTTON", static_cast<UINT>(dpi))
+                                       : open(nullptr, L"BUTTON");
       } catch (const std::exception&) {
         theme_ = nullptr;
       }
@@ -36,6 +47,7 @@ class ButtonTheme {
  private:
   HTHEME theme_ = nullptr;
   bool opened_ = false;
+  int dpi_ = 0;
 };
 
 ButtonTheme& Theme() {
@@ -111,7 +123,10 @@ void TButton::Click() {
 void TButton::Paint(HDC dc, bool focused) const {
   SelectedObject select(dc, font_);
   SetBkMode(dc, TRANSPARENT);
-  SetTextColor(dc, GetSysColor(COLOR_BTNTEXT));
+  // A check box's caption lies on the window's background, which is the window colour
+  // with high contrast.
+  const bool onWindow = kind_ == ButtonKind::CheckBox && HighContrast();
+  SetTextColor(dc, GetSysColor(onWindow ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
   if (kind_ == ButtonKind::Push)
     PaintPush(dc, focused);
   else
@@ -120,7 +135,7 @@ void TButton::Paint(HDC dc, bool focused) const {
 
 void TButton::PaintPush(HDC dc, bool focused) const {
   RECT face = Bounds();
-  if (const HTHEME theme = Theme().Get()) {
+  if (const HTHEME theme = Theme().Get(dpi_)) {
     DrawThemed(theme, dc, BP_PUSHBUTTON, PushState(pushed_, hot_), face);
   } else {
     DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed_ ? DFCS_PUSHED : 0));
@@ -144,7 +159,7 @@ void TButton::PaintCheckBox(HDC dc, bool focused) const {
   RECT square{bounds.left, bounds.top + (height - box) / 2, 0, 0};
   square.right = square.left + box;
   square.bottom = square.top + box;
-  if (const HTHEME theme = Theme().Get())
+  if (const HTHEME theme = Theme().Get(dpi_))
     DrawThemed(theme, dc, BP_CHECKBOX, CheckState(checked_, pushed_, hot_), square);
   else
     DrawFrameControl(dc, &square, DFC_BUTTON, DFCS_BUTTONCHECK | (checked_ ? DFCS_CHECKED : 0) | (pushed_ ? DFCS_PUSHED : 0));

@@ -12,7 +12,7 @@
 namespace qv {
 
 // The controls that the actions look at or change. None: the focus is elsewhere.
-enum class ChooserControl { None, pPlay, pDownload, bSelectApp, cbRemember, bCancel };
+enum class ChooserControl { None, pPlay, pDownload, bSelectApp, cbRemember, bCancel, lTranslateTo };
 
 // Virtual-key codes the keyboard rules react to (the window passes its key codes unchanged).
 inline constexpr unsigned kKeyEnter = 0x0D;   // VK_RETURN

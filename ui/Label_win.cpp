@@ -4,6 +4,7 @@
 
 #include "platform/AnsiText_win.h"
 #include "platform/Gdi_win.h"
+#include "ui/Contrast_win.h"
 
 namespace qv {
 
@@ -115,7 +116,7 @@ const TLabel::ShownText& TLabel::Shown(HDC dc) const {
 }
 
 void TLabel::Draw(HDC dc) const {
-  const COLORREF colour = style_.colourIndex >= 0 ? GetSysColor(style_.colourIndex) : style_.colour;
+  const COLORREF colour = TextColour(style_.colourIndex, style_.colour);
   if (style_.glyph != Glyph::None) {
     RECT rect = Bounds();
     if (!symbolFont_) {

@@ -63,7 +63,12 @@ LRESULT TfMain::DescribeControls(HWND replyTo) {
                         button->Caption(), ToBounds(BoundsInClient(*button)), button->Caption()});
   const std::string encoded = EncodeControls(controls);
   COPYDATASTRUCT data{kControlsCopyDataTag, static_cast<DWORD>(encoded.size()), const_cast<char*>(encoded.data())};
-  return SendMessageA(replyTo, WM_COPYDATA, reinterpret_cast<WPARAM>(Window()), reinterpret_cast<LPARAM>(&data));
+  // The asker may be another process: one that hangs must not freeze this window.
+  DWORD_PTR answer = 0;
+  if (!SendMessageTimeoutA(replyTo, WM_COPYDATA, reinterpret_cast<WPARAM>(Window()), reinterpret_cast<LPARAM>(&data),
+                           SMTO_ABORTIFHUNG, 2000, &answer))
+    return 0;
+  return static_cast<LRESULT>(answer);
 }
 
 LRESULT TfMain::ControlAt(POINT at) {
@@ -82,6 +87,7 @@ std::vector<std::pair<std::string, std::string>> TfMain::FocusedParts() const {
     case ChooserControl::bSelectApp: return {{"TButton", bSelectApp.Name()}, {"TPanel", pDownload.Name()}};
     case ChooserControl::cbRemember: return {{"TCheckBox", cbRemember.Name()}};
     case ChooserControl::bCancel: return {{"TButton", bCancel.Name()}};
+    case ChooserControl::lTranslateTo: return {{"TLabel", lTranslateTo.Name()}};
     case ChooserControl::None: break;
   }
   return {};

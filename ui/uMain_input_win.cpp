@@ -12,9 +12,10 @@ namespace {
 bool KeyIsDown(int key) { return (GetKeyState(key) & 0x8000) != 0; }
 
 // Tab order; the arrow keys move among the controls of one parent (the window or a panel).
-constexpr std::array<ChooserControl, 5> kTabOrder{ChooserControl::pPlay, ChooserControl::pDownload,
+// The translation link, below the others, comes last while it shows.
+constexpr std::array<ChooserControl, 6> kTabOrder{ChooserControl::pPlay, ChooserControl::pDownload,
                                                   ChooserControl::bSelectApp, ChooserControl::cbRemember,
-                                                  ChooserControl::bCancel};
+                                                  ChooserControl::bCancel, ChooserControl::lTranslateTo};
 
 bool InsidePanel(ChooserControl control) { return control == ChooserControl::bSelectApp; }
 
@@ -23,6 +24,7 @@ bool InsidePanel(ChooserControl control) { return control == ChooserControl::bSe
 // The window sees every key before the focused control, which gets it afterwards unless
 // it moved the focus.
 LRESULT TfMain::PreTranslate(MSG& message) {
+  if (message.message == WM_KEYDOWN || message.message == WM_SYSKEYDOWN) HideRememberTip();
   if (message.message == WM_KEYDOWN) {
     FormKeyDown(message.wParam);
     if (Window() == nullptr) return kPreTranslateDone;
@@ -36,9 +38,16 @@ LRESULT TfMain::PreTranslate(MSG& message) {
       case VK_RIGHT:
       case VK_UP:
       case VK_DOWN:
-        if (message.hwnd == Window()) Navigate(message.wParam, backwards);
+        if (message.hwnd == Window()) {
+          ShowFocusCues();
+          Navigate(message.wParam, backwards);
+        }
         return kPreTranslateDone;
       case VK_RETURN: {
+        if (message.hwnd == Window() && focused_ == ChooserControl::lTranslateTo) {
+          lTranslateToClick();
+          return kPreTranslateDone;
+        }
         // Enter on a focused push button clicks it, as in dialogs.
         TButton* button = message.hwnd == Window() ? FocusedButton() : nullptr;
         if (button != nullptr && button->Kind() == ButtonKind::Push && !KeyIsDown(VK_MENU)) {
@@ -59,8 +68,10 @@ LRESULT TfMain::PreTranslate(MSG& message) {
 // that share the focused control's parent. Both wrap around.
 bool TfMain::Navigate(WPARAM key, bool backwards) {
   std::vector<ChooserControl> candidates;
-  for (ChooserControl control : kTabOrder)
+  for (ChooserControl control : kTabOrder) {
+    if (control == ChooserControl::lTranslateTo && !lTranslateTo.Visible()) continue;
     if (key == VK_TAB || InsidePanel(control) == InsidePanel(focused_)) candidates.push_back(control);
+  }
   size_t at = 0;
   while (at < candidates.size() && candidates[at] != focused_) ++at;
   size_t next;
@@ -94,7 +105,22 @@ void TfMain::SetFocusedControl(ChooserControl control) {
   if (keyPushed_ != nullptr) keyPushed_->SetPushed(false);
   keyPushed_ = nullptr;
   if (TButton* old = FocusedButton()) InvalidateArea(BoundsInClient(*old));
+  if (focused_ == ChooserControl::lTranslateTo || control == ChooserControl::lTranslateTo) {
+    RECT link = lTranslateTo.Bounds();
+    InflateRect(&link, 1, 1);
+    InvalidateArea(link);
+  }
+  linkKeyDown_ = false;
+  if (focused_ == ChooserControl::cbRemember) HideRememberTip();
   focused_ = control;
+  if (control == ChooserControl::lTranslateTo) {
+    // The link lies below the client area until scrolled to: bring it into view.
+    RECT client;
+    GetClientRect(Window(), &client);
+    if (lTranslateTo.Bounds().bottom > client.bottom) ScrollTo(scrollY_ + lTranslateTo.Bounds().bottom - client.bottom, scrollX_);
+    if (lTranslateTo.Bounds().top < 0) ScrollTo(scrollY_ + lTranslateTo.Bounds().top, scrollX_);
+  }
+  if (control == ChooserControl::cbRemember && GetFocus() == Window()) ArmRememberTip(false);
   FocusChanged();
 }
 
@@ -102,6 +128,11 @@ void TfMain::SetFocusedControl(ChooserControl control) {
 // cue of a button shows while the window has the keyboard focus.
 void TfMain::FocusChanged() {
   if (TButton* button = FocusedButton()) InvalidateArea(BoundsInClient(*button));
+  // Readers and magnifiers follow the focus from one drawn control to the next.
+  if (GetFocus() == Window())
+    NotifyAccessible(EVENT_OBJECT_FOCUS, ChildOf(focused_));
+  else
+    HideRememberTip();
   TPanel* entered = PanelHolding(focused_);
   if (entered == enteredPanel_) return;
   TPanel* left = enteredPanel_;
@@ -115,6 +146,16 @@ void TfMain::FocusChanged() {
 // Space pushes the focused button and clicks it on release, as buttons do.
 void TfMain::ButtonKey(UINT message, WPARAM key) {
   if (key != VK_SPACE) return;
+  if (focused_ == ChooserControl::lTranslateTo) {
+    // The link opens when Space is released after going down on it.
+    if (message == WM_KEYDOWN) {
+      linkKeyDown_ = true;
+    } else if (linkKeyDown_) {
+      linkKeyDown_ = false;
+      lTranslateToClick();
+    }
+    return;
+  }
   TButton* button = FocusedButton();
   if (message == WM_KEYDOWN) {
     if (button == nullptr || keyPushed_ != nullptr) return;
@@ -149,11 +190,18 @@ TfMain::PointerTarget TfMain::PartAt(POINT at) {
   }
   for (TPanel* panel : {&pDownload, &pPlay})
     if (PtInRect(&panel->Bounds(), at)) return {panel, nullptr, nullptr};
-  if (TLabel* label = PointerLabelAt({&lName, &lSite, &lBy, &lTags, &lTranslateTo}, at)) return {nullptr, nullptr, label};
+  // The topmost label that shows something there takes the point; only a link acts on it.
+  // lBy and lTags lie above lSite, and an empty label shows nothing.
+  for (TLabel* label : {&lTranslateTo, &lTags, &lBy, &lSite, &lName}) {
+    if (!label->Visible() || label->Caption().empty() || !PtInRect(&label->Bounds(), at)) continue;
+    if (label->TakesPointer()) return {nullptr, nullptr, label};
+    return {};
+  }
   return {};
 }
 
 void TfMain::OnPointerDown(POINT at, bool left) {
+  HideRememberTip();
   if (pressed_.button != nullptr || pressed_.label != nullptr) return;  // one press at a time
   const PointerTarget target = pressed_.panel != nullptr ? pressed_ : PartAt(at);
   if (target.panel != nullptr) {
@@ -176,12 +224,9 @@ void TfMain::OnPointerDown(POINT at, bool left) {
   }
 }
 
+// A release acts only after a press that this window saw: a drag from elsewhere, or the
+// button-up left over from a double-click that closed a dialog, is no click.
 void TfMain::OnPointerUp(POINT at, bool left) {
-  if (pressed_.panel == nullptr) {
-    // A release over a panel that it was not pressed on still reaches it.
-    const PointerTarget under = PartAt(at);
-    if (pressed_ == PointerTarget{} && under.panel != nullptr && under.panel->onMouseUp) under.panel->onMouseUp();
-  }
   if (TPanel* panel = pressed_.panel) {
     if (panel->buttonsDown > 0 && --panel->buttonsDown == 0) {
       pressed_ = {};
@@ -217,6 +262,43 @@ void TfMain::OnPointerMove(POINT at) {
   if (previous.label != nullptr && previous.label->onMouseLeave) previous.label->onMouseLeave();
   if (under.button != nullptr) under.button->SetHot(true);
   if (under.label != nullptr && under.label->onMouseEnter) under.label->onMouseEnter();
+  if (under.button == &cbRemember)
+    ArmRememberTip(true);
+  else if (previous.button == &cbRemember)
+    HideRememberTip();
+}
+
+// --- the tip of "Remember my choice" -------------------------------------------------------
+
+// Shows after the system's tip delay (the double-click time, as tool tips wait), under the
+// pointer or, when the focus brought it, under the check box.
+void TfMain::ArmRememberTip(bool byPointer) {
+  if (rememberTip_.Shown()) return;
+  tipByPointer_ = byPointer;
+  SetTimer(Window(), kTipShowTimer, GetDoubleClickTime(), nullptr);
+}
+
+void TfMain::ShowRememberTip() {
+  KillTimer(Window(), kTipShowTimer);
+  if (Window() == nullptr || !IsWindowVisible(Window())) return;
+  POINT at;
+  if (tipByPointer_) {
+    GetCursorPos(&at);
+    at.y += GetSystemMetrics(SM_CYCURSOR) * 2 / 3;
+  } else {
+    const RECT box = BoundsInClient(cbRemember);
+    at = {box.left, box.bottom + 2};
+    ClientToScreen(Window(), &at);
+  }
+  rememberTip_.Show(Window(), RememberTip(), at);
+  SetTimer(Window(), kTipHideTimer, 10 * GetDoubleClickTime(), nullptr);
+}
+
+void TfMain::HideRememberTip() {
+  if (Window() == nullptr) return;
+  KillTimer(Window(), kTipShowTimer);
+  KillTimer(Window(), kTipHideTimer);
+  rememberTip_.Hide();
 }
 
 void TfMain::OnPointerLeave() {

@@ -1,6 +1,7 @@
 // The chooser window's painting: the background gradient (FormPaint), then every control
 // in creation order (labels, panels with what they hold, the check box and the button).
 #include "platform/Gdi_win.h"
+#include "ui/Contrast_win.h"
 #include "ui/uMain_win.h"
 
 namespace qv {
@@ -35,6 +36,12 @@ void TfMain::FormPaint(HDC dc, const RECT& area) {
   GetClientRect(Window(), &client);
   const int width = client.right, height = client.bottom;
   if (height <= 0) return;
+  if (HighContrast()) {
+    // The system's colours only: every text is drawn on the window colour.
+    RECT fill = area;
+    FillRect(dc, &fill, GetSysColorBrush(COLOR_WINDOW));
+    return;
+  }
   if (!gradient_ || gradientHeight_ != height) {
     gradient_ = GradientColumn(dc, height);
     gradientHeight_ = height;
@@ -49,7 +56,9 @@ void TfMain::FormPaint(HDC dc, const RECT& area) {
 void TfMain::PaintContent(HDC dc, const RECT& area) {
   FormPaint(dc, area);
   PaintLabels(dc, {&lName, &lSite, &lBy, &lTags, &lTranslateTo}, area);
-  const bool hasFocus = GetFocus() == Window();
+  // Focus rectangles show as the system's keyboard cues say; the panels' outline is their
+  // own mark and shows always.
+  const bool hasFocus = GetFocus() == Window() && ShowsFocusCues();
   const TButton* focusedButton = hasFocus ? FocusedButton() : nullptr;
   pPlay.Paint(dc, area, focusedButton);
   pDownload.Paint(dc, area, focusedButton);
@@ -57,6 +66,36 @@ void TfMain::PaintContent(HDC dc, const RECT& area) {
     RECT overlap;
     if (IntersectRect(&overlap, &button->Bounds(), &area)) button->Paint(dc, button == focusedButton);
   }
+  if (hasFocus && focused_ == ChooserControl::lTranslateTo && lTranslateTo.Visible()) {
+    RECT outline = lTranslateTo.Bounds();
+    InflateRect(&outline, 1, 1);
+    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    DrawFocusRect(dc, &outline);
+  }
+}
+
+void TfMain::ReadContrast() {
+  if (RefreshHighContrast()) gradient_.Reset();
+}
+
+bool TfMain::ShowsFocusCues() const { return !hideFocus_; }
+
+// The keyboard is in use: focus rectangles show from now on, as in dialogs.
+void TfMain::ShowFocusCues() {
+  if (hideFocus_) SendMessageA(Window(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_CLEAR, UISF_HIDEFOCUS), 0);
+}
+
+// The window's keyboard-cue state. Hiding counts only while the system's setting does not
+// show the cues always (SPI_GETKEYBOARDCUES).
+void TfMain::UpdateFocusCues(WORD action, WORD flags) {
+  if ((flags & UISF_HIDEFOCUS) == 0) return;
+  BOOL always = FALSE;
+  SystemParametersInfoA(SPI_GETKEYBOARDCUES, 0, &always, 0);
+  const bool hide = (action == UIS_SET || action == UIS_INITIALIZE) && !always;
+  if (hide == hideFocus_) return;
+  hideFocus_ = hide;
+  InvalidateRect(Window(), nullptr, FALSE);
 }
 
 void TfMain::PaintWindow() {

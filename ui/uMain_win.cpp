@@ -3,6 +3,7 @@
 #include "ui/uMain_win.h"
 
 #include <commdlg.h>
+#include <cstdio>
 #include <windowsx.h>
 
 #include "assoc/AssocExt.h"
@@ -57,6 +58,16 @@ LabelStyle IconStyle(Glyph glyph, COLORREF colour) {
 
 std::string FirstArgument() { return __argc > 1 ? __argv[1] : ""; }
 
+// The open-file dialog's own error (CommDlgExtendedError), for the error dialog.
+std::string FileDialogErrorText(unsigned long error) {
+  char code[16];
+  snprintf(code, sizeof code, "0x%04lX", error);
+  std::string text = Tr("The file dialog could not be shown (error %s).");
+  const size_t at = text.find("%s");
+  if (at != std::string::npos) text.replace(at, 2, code);
+  return text;
+}
+
 }  // namespace
 
 TfMain::TfMain()
@@ -91,10 +102,12 @@ TfMain::TfMain()
     link->onMouseLeave = [this, link] { lTranslateToMouseLeave(*link); };
   }
   lTranslateTo.cursor = IDC_HELP;
+  cbRemember.onClick = [this] { NotifyAccessible(EVENT_OBJECT_STATECHANGE, ChildOf(ChooserControl::cbRemember)); };
 }
 
 TfMain::~TfMain() {
   if (fMain == this) fMain = nullptr;
+  accessible_.Disconnect();
   if (Window() != nullptr) DestroyWindow(Window());
 }
 
@@ -120,6 +133,7 @@ void TfMain::Create() {
   dpi_ = dpi;
   CreateControls();
   CreateFonts();
+  ReadContrast();
   try {
     FormCreate();
   } catch (...) {
@@ -136,6 +150,8 @@ void TfMain::Create() {
 }
 
 void TfMain::Show() {
+  // Focus cues hidden until the keyboard is used, unless the system always shows them.
+  SendMessageA(Window(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS), 0);
   ShowWindow(Window(), SW_SHOWNORMAL);
   SetForegroundWindow(Window());
   SetFocus(Window());
@@ -199,8 +215,10 @@ bool TfMain::PanelPressed(ChooserControl panel) const {
 }
 
 void TfMain::SetPanelPressed(ChooserControl panel, bool pressed) {
+  if (PanelPressed(panel) == pressed) return;
   if (panel == ChooserControl::pPlay) pPlay.SetPressed(pressed);
   if (panel == ChooserControl::pDownload) pDownload.SetPressed(pressed);
+  NotifyAccessible(EVENT_OBJECT_STATECHANGE, ChildOf(panel));
 }
 
 std::optional<std::string> TfMain::RunOpenDialog(const std::string& fileName) {
@@ -218,10 +236,16 @@ std::optional<std::string> TfMain::RunOpenDialog(const std::string& fileName) {
   dialog.nFilterIndex = 1;
   dialog.lpstrFile = file.data();
   dialog.nMaxFile = static_cast<DWORD>(file.size());
-  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING;
+  // An existing program only; the process's current folder stays where it is.
+  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
+                 OFN_NOCHANGEDIR;
   static auto* openFileName = SystemFunction<decltype(GetOpenFileNameA)>("comdlg32.dll", "GetOpenFileNameA");
-  if (!openFileName(&dialog)) return std::nullopt;
-  return std::string(file.c_str());
+  if (openFileName(&dialog)) return std::string(file.c_str());
+  // A dialog that could not be shown is no choice of the user's: say so.
+  static auto* extendedError = SystemFunction<decltype(CommDlgExtendedError)>("comdlg32.dll", "CommDlgExtendedError");
+  const DWORD error = extendedError();
+  if (error != 0) ShowLaunchError(FileDialogErrorText(error));
+  return std::nullopt;
 }
 
 void TfMain::ShowLaunchError(const std::string& message) {
@@ -257,6 +281,7 @@ void TfMain::pDownloadExit() { pDownload.SetOutlineDotted(false); }
 void TfMain::LabelChanged(TLabel& label) {
   // The site and the year limit the tags beside them.
   if (label.Style().autoSize || &label == &lTranslateTo || &label == &lSite || &label == &lBy) LayOut();
+  NotifyAccessible(EVENT_OBJECT_NAMECHANGE, ChildShowing(label));
 }
 
 void TfMain::InvalidateArea(const RECT& area) {
@@ -330,16 +355,44 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       OnActivate(LOWORD(wParam) != WA_INACTIVE);
       return 0;
     case WM_THEMECHANGED:
+    case WM_SETTINGCHANGE:
+    case WM_SYSCOLORCHANGE:
+      // High contrast on or off, another visual style, other system colours.
+      ReadContrast();
       TButton::ThemeChanged();
       InvalidateRect(Window(), nullptr, FALSE);
+      return 0;
+    case WM_CHANGEUISTATE:
+      // A top-level window applies the change to itself.
+      SendMessageA(Window(), WM_UPDATEUISTATE, wParam, lParam);
+      return 0;
+    case WM_UPDATEUISTATE:
+      UpdateFocusCues(LOWORD(wParam), HIWORD(wParam));
+      DefaultHandling(message, wParam, lParam);
+      return 0;
+    case WM_GETOBJECT:
+      if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
+        if (const LRESULT answer = accessible_.Answer(wParam)) return answer;
+      }
+      break;
+    case WM_TIMER:
+      if (wParam == kTipShowTimer) ShowRememberTip();
+      if (wParam == kTipHideTimer) HideRememberTip();
       return 0;
     case 0x02E0: {  // WM_DPICHANGED
       OnDpiChanged(HIWORD(wParam), *reinterpret_cast<RECT*>(lParam));
       return 0;
     }
     case WM_DESTROY:
+      // Readers that still hold the accessible object get an error, not a dead window.
+      accessible_.Disconnect();
+      HideRememberTip();
       PostQuitMessage(0);
       return 0;
+  }
+  if (message == DefaultActionMessage()) {
+    RunDefaultAction(static_cast<int>(wParam));
+    return 0;
   }
   if (message == DescribeControlsMessage()) return DescribeControls(reinterpret_cast<HWND>(wParam));
   if (message == ControlAtMessage()) return ControlAt(at);

@@ -10,12 +10,14 @@
 #include "platform/Font_win.h"
 #include "platform/Gdi_win.h"
 #include "platform/WindowBase_win.h"
+#include "ui/Accessible_win.h"
 #include "ui/ChooserActions.h"
 #include "ui/Button_win.h"
 #include "ui/ChooserIds.h"
 #include "ui/FormLayout.h"
 #include "ui/Label_win.h"
 #include "ui/Panel_win.h"
+#include "ui/Tooltip_win.h"
 
 namespace qv {
 
@@ -24,7 +26,7 @@ namespace qv {
 extern std::string TorrentParam;
 extern bool IsMagnet;
 
-class TfMain : public TWindowBase, public TControlHost, public ChooserView {
+class TfMain : public TWindowBase, public TControlHost, public ChooserView, public AccessibleHost {
  public:
   TfMain();
   ~TfMain() override;
@@ -89,6 +91,17 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView {
   void LabelChanged(TLabel& label) override;
   void InvalidateArea(const RECT& area) override;
 
+  // --- AccessibleHost (uMain_access_win.cpp): the drawn controls for screen readers --------
+  HWND AccessibleWindow() const override { return Window(); }
+  int AccessibleChildCount() const override;
+  AccessibleElement DescribeElement(int childId) const override;
+  int FocusedElement() const override;
+  int ElementAt(POINT screen) const override;
+  void DoDefaultAction(int childId) override;
+  bool SelectElement(int childId, long flags) override;
+  // The window's accessible object, made on first use (as WM_GETOBJECT makes it).
+  IAccessible* AccessibleObject() { return accessible_.Object(); }
+
  protected:
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
@@ -126,6 +139,20 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView {
   LRESULT DescribeControls(HWND replyTo);
   LRESULT ControlAt(POINT at);
   std::vector<std::pair<std::string, std::string>> FocusedParts() const override;
+  // Accessibility (uMain_access_win.cpp).
+  int ChildOf(ChooserControl control) const;
+  int ChildShowing(const TLabel& label) const;
+  void NotifyAccessible(DWORD event, int childId) const;
+  void RunDefaultAction(int childId);
+  // High contrast and keyboard cues (uMain_paint_win.cpp).
+  void ReadContrast();
+  bool ShowsFocusCues() const;
+  void ShowFocusCues();
+  void UpdateFocusCues(WORD action, WORD flags);
+  // The tip of "Remember my choice" (uMain_input_win.cpp).
+  void ArmRememberTip(bool byPointer);
+  void HideRememberTip();
+  void ShowRememberTip();
 
   // Fields of the window.
   std::string FDownloadHandler;
@@ -157,11 +184,24 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView {
   PointerTarget hot_, pressed_;
   bool trackingLeave_ = false;
   TButton* keyPushed_ = nullptr;  // pushed by Space, clicked on its release
+  bool linkKeyDown_ = false;      // Space went down on the focused link
+  bool hideFocus_ = false;        // keyboard cues: focus rectangles hidden
+  AccessibleRoot accessible_{*this};
+  TTooltip rememberTip_;
+  bool tipByPointer_ = false;
 };
 
 // The registered messages that describe the drawn controls (ui/ControlDescription.h).
 UINT DescribeControlsMessage();
 UINT ControlAtMessage();
+
+// The tip of "Remember my choice", translated: shown on hover and focus, and its description
+// for screen readers.
+std::string RememberTip();
+// Posted by the accessible object: wParam is the child whose default action runs.
+UINT DefaultActionMessage();
+// Timers of the chooser window: the tip's delay before it shows, and its time shown.
+inline constexpr UINT_PTR kTipShowTimer = 1, kTipHideTimer = 2;
 
 // The application's one chooser window while it exists.
 extern TfMain* fMain;

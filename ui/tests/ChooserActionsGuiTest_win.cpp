@@ -4,16 +4,20 @@
 // "<its path>.args".
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/Registry.h"
 #include "tests/support/WindowProbe_win.h"
 #include "tests/support/Process_win.h"
 #include "ui/ChooserIds.h"
+#include "ui/ControlDescription.h"
 #include "ui/tests/ChooserProbe_win.h"
 
 namespace qv::test {
@@ -395,6 +399,213 @@ TEST_F(ChooserGui, RememberWithDownloadHandsOnlyThatKindsAssociationToTheClient)
       EXPECT_EQ(magnetCommand, std::nullopt);
     }
   }
+}
+
+// --- Pointer releases without a press ----------------------------------------------------------
+
+TEST_F(ChooserGui, APressOnTheBackgroundDraggedOntoPlayLaunchesNothing) {
+  InstallPlayer();
+  ASSERT_NO_FATAL_FAILURE(Start(kTorrentFile));
+  POINT background{Scaled(6), Scaled(100)};  // left of the name, above the panels
+  ClientToScreen(window_, &background);
+  ASSERT_EQ(ControlAt(window_, {Scaled(6), Scaled(100)}), 0);
+  SendMouse(0, background);
+  SendMouse(MOUSEEVENTF_LEFTDOWN, background);
+  const POINT onPlay = CentreOf(ChooserId::pPlay);
+  SendMouse(0, {(background.x + onPlay.x) / 2, (background.y + onPlay.y) / 2});
+  SendMouse(0, onPlay);
+  SendMouse(MOUSEEVENTF_LEFTUP, onPlay);
+  EXPECT_FALSE(PlayerRecord(1500).has_value()) << "the release alone played";
+  EXPECT_TRUE(StaysOpen());
+  // A click of its own on Play still plays.
+  ClickAt(onPlay);
+  EXPECT_TRUE(PlayerRecord().has_value());
+  EXPECT_TRUE(Closes());
+}
+
+// The file list of the open-file dialog, and a point on its first item, in screen coordinates.
+HWND FileList(HWND dialog) {
+  HWND found = nullptr;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM parameter) -> BOOL {
+        if (ClassOf(child) != "SysListView32") return TRUE;
+        *reinterpret_cast<HWND*>(parameter) = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&found));
+  return found;
+}
+
+POINT FirstItem(HWND list) {
+  // Icons come first in each row; in the details view a header lies above the rows.
+  POINT at{24, 9};
+  if ((GetWindowLongA(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT) {
+    if (const HWND header = FindWindowExA(list, nullptr, "SysHeader32", nullptr)) {
+      RECT bounds;
+      GetWindowRect(header, &bounds);
+      at.y += bounds.bottom - bounds.top;
+    }
+  }
+  ClientToScreen(list, &at);
+  return at;
+}
+
+TEST_F(ChooserGui, ADoubleClickPickingAClientLaunchesItOnceAndItsReleaseNothing) {
+  for (const bool throughThePanel : {false, true}) {
+    SCOPED_TRACE(throughThePanel ? "Download only, no client yet" : "the client button");
+    ForgetEverything();
+    DeleteFileA((client_ + ".args").c_str());
+    ASSERT_NO_FATAL_FAILURE(Start(kTorrentFile));
+    const POINT onPanel = CentreOf(ChooserId::pDownload);
+    if (throughThePanel) {
+      ASSERT_NO_FATAL_FAILURE(TabTo(ChooserId::pDownload));
+      Tap(VK_SPACE);
+    } else {
+      ClickAt(CentreOf(ChooserId::bSelectApp));
+    }
+    const HWND dialog = WaitForOpenDialog();
+    ASSERT_NE(dialog, nullptr) << "no open-file dialog";
+    ASSERT_NO_FATAL_FAILURE(ChooseInDialog(dialog, clientDir_));  // opens the client's folder
+    Sleep(1000);
+    const HWND list = FileList(dialog);
+    ASSERT_NE(list, nullptr);
+    // The dialog moved so that the client's entry lies over the Download panel.
+    POINT item = FirstItem(list);
+    RECT frame;
+    GetWindowRect(dialog, &frame);
+    SetWindowPos(dialog, nullptr, frame.left + onPanel.x - item.x, frame.top + onPanel.y - item.y, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    Sleep(500);
+    item = FirstItem(list);
+    // Down, up, down: the dialog closes on the second press; its release falls on the panel.
+    SendMouse(0, item);
+    SendMouse(MOUSEEVENTF_LEFTDOWN, item);
+    SendMouse(MOUSEEVENTF_LEFTUP, item);
+    SendMouse(MOUSEEVENTF_LEFTDOWN, item);
+    ASSERT_TRUE(WaitUntilGone(dialog)) << "the double-click picked nothing";
+    SendMouse(MOUSEEVENTF_LEFTUP, item);
+    if (throughThePanel) {
+      ASSERT_TRUE(ClientRecord().has_value()) << "the picked client was not launched";
+      DeleteFileA((client_ + ".args").c_str());
+      EXPECT_FALSE(ClientRecord(2000).has_value()) << "launched a second time";
+      EXPECT_TRUE(Closes());
+    } else {
+      EXPECT_FALSE(ClientRecord(2000).has_value()) << "the release over the panel launched the client";
+      EXPECT_TRUE(StaysOpen());
+      EXPECT_EQ(Setting("DefaultAssociation"), client_);
+      child_.reset();
+    }
+  }
+}
+
+// --- Screen readers, tips and other processes ------------------------------------------------------
+
+// The WinEvents of one other process, received while this thread runs its messages.
+class WinEventLog {
+ public:
+  WinEventLog(DWORD processId, DWORD event) {
+    log_ = this;
+    hook_ = SetWinEventHook(event, event, nullptr, Record, processId, 0, WINEVENT_OUTOFCONTEXT);
+  }
+  ~WinEventLog() {
+    UnhookWinEvent(hook_);
+    log_ = nullptr;
+  }
+  // Waits for an event on the client area of `window` with that child id.
+  bool WaitFor(HWND window, long child, DWORD timeoutMs = 5000) {
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < timeoutMs) {
+      MSG message;
+      while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageA(&message);
+      for (size_t i = 0; i < seen_.size(); ++i) {
+        if (seen_[i].window == window && seen_[i].object == OBJID_CLIENT && seen_[i].child == child) {
+          seen_.erase(seen_.begin(), seen_.begin() + static_cast<long>(i) + 1);
+          return true;
+        }
+      }
+      Sleep(20);
+    }
+    return false;
+  }
+
+ private:
+  struct Event {
+    HWND window;
+    LONG object, child;
+  };
+  static void CALLBACK Record(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
+    if (log_ != nullptr) log_->seen_.push_back({window, object, child});
+  }
+  static inline WinEventLog* log_ = nullptr;
+  HWINEVENTHOOK hook_ = nullptr;
+  std::vector<Event> seen_;
+};
+
+TEST_F(ChooserGui, ReadersInAnotherProcessFollowEachTabStepToTheFocusedControl) {
+  ASSERT_NO_FATAL_FAILURE(Start(kTorrentFile));
+  WinEventLog focus(child_->Id(), EVENT_OBJECT_FOCUS);
+  // Child ids of the chooser's accessible tree: Play 5, Download 6, the client button 7,
+  // Remember 8, Cancel 9 (the translation link, 10, is hidden in English).
+  const struct {
+    bool backwards;
+    long child;
+  } steps[] = {{false, 6}, {false, 7}, {false, 8}, {false, 9}, {false, 5}, {true, 9}};
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.child);
+    if (step.backwards) SendKey(VK_SHIFT, true);
+    Tap(VK_TAB);
+    if (step.backwards) SendKey(VK_SHIFT, false);
+    EXPECT_TRUE(focus.WaitFor(window_, step.child));
+  }
+}
+
+std::vector<HWND> TipsShowing(DWORD processId, const std::string& text) {
+  std::vector<HWND> tips;
+  for (const HWND tip : WindowsOf(processId, "QuorvaneTip"))
+    if (TextOf(tip) == text) tips.push_back(tip);
+  return tips;
+}
+
+TEST_F(ChooserGui, RememberShowsHowToGetTheWindowBackOnHoverAndOnFocus) {
+  const std::string tip = "Hold Shift while opening to see this window again.";
+  ASSERT_NO_FATAL_FAILURE(Start(kTorrentFile));
+  EXPECT_TRUE(TipsShowing(child_->Id(), tip).empty());
+  SendMouse(0, CentreOf(ChooserId::cbRemember));
+  EXPECT_TRUE(WaitUntil([&] { return !TipsShowing(child_->Id(), tip).empty(); }, 5000)) << "no tip on hover";
+  SendMouse(0, CentreOf(ChooserId::lName));
+  EXPECT_TRUE(WaitUntil([&] { return TipsShowing(child_->Id(), tip).empty(); }, 5000)) << "the tip stays";
+  ASSERT_NO_FATAL_FAILURE(TabTo(ChooserId::cbRemember));
+  EXPECT_TRUE(WaitUntil([&] { return !TipsShowing(child_->Id(), tip).empty(); }, 5000)) << "no tip on focus";
+  Tap(VK_TAB);
+  EXPECT_TRUE(WaitUntil([&] { return TipsShowing(child_->Id(), tip).empty(); }, 5000));
+}
+
+TEST_F(ChooserGui, AnAskerThatHangsCannotFreezeTheWindowThatDescribesItsControls) {
+  ASSERT_NO_FATAL_FAILURE(Start(kTorrentFile));
+  // A window whose thread stops taking messages once it is made.
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HWND hung = nullptr;
+  HANDLE made = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  std::thread asker([&] {
+    hung = CreateWindowExA(0, "STATIC", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    SetEvent(made);
+    WaitForSingleObject(release, INFINITE);
+    DestroyWindow(hung);
+  });
+  WaitForSingleObject(made, 5000);
+  ASSERT_NE(hung, nullptr);
+  PostMessageA(window_, RegisterWindowMessageA(kDescribeControlsMessage), reinterpret_cast<WPARAM>(hung), 0);
+  Sleep(300);
+  // A window stuck in a call answers sent messages still, but takes no posted ones: closing
+  // shows that it runs its messages again.
+  PostMessageA(window_, WM_CLOSE, 0, 0);
+  const bool closed = Closes(8000);
+  SetEvent(release);
+  asker.join();
+  CloseHandle(release);
+  CloseHandle(made);
+  EXPECT_TRUE(closed) << "the chooser waits for the hung asker";
 }
 
 // --- Closing -------------------------------------------------------------------------------

@@ -145,6 +145,10 @@ class DescriptionReceiver {
 std::vector<ControlDescription> DescribeControls(HWND window) {
   static const UINT describe = RegisterWindowMessageA(kDescribeControlsMessage);
   DescriptionReceiver receiver;
+  // The chooser does not wait for an asker that looks hung (no messages taken for five
+  // seconds): this thread takes its messages first, as a responsive program does.
+  MSG pending;
+  PeekMessageA(&pending, nullptr, 0, 0, PM_NOREMOVE);
   DWORD_PTR answer = 0;
   SendMessageTimeoutA(window, describe, reinterpret_cast<WPARAM>(receiver.Window()), 0, SMTO_NORMAL, 20000, &answer);
   if (!receiver.Received()) return {};
