@@ -16,7 +16,7 @@
 //   crash_probe load-library NAME     loads a DLL by the plain search order and ends
 // While running, WM_APP + 2 posted to the main window raises a second ERegistryException;
 // WM_APP + 3 uninstalls the handler twice and raises again; WM_APP + 4 stops the paint
-// faults; WM_APP + 5 answers the number of paints so far. After an abort the window's
+// faults; WM_APP + 5 answers the number of paints so far; WM_APP + 7 invalidates the window. After an abort the window's
 // caption becomes "handled" once the message after the abort was handled.
 #include <windows.h>
 
@@ -36,7 +36,7 @@
 namespace {
 
 constexpr UINT kRaise = WM_APP, kRaiseAgain = WM_APP + 2, kUninstallAndRaise = WM_APP + 3, kStopPaintFaults = WM_APP + 4,
-               kPaintCount = WM_APP + 5, kAfterAbort = WM_APP + 6;
+               kPaintCount = WM_APP + 5, kAfterAbort = WM_APP + 6, kInvalidate = WM_APP + 7;
 std::string command;
 bool paintFaults = false;
 LRESULT paintCount = 0;
@@ -123,6 +123,9 @@ LRESULT CALLBACK ProbeProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         return 0;
       case kPaintCount:
         return paintCount;
+      case kInvalidate:
+        InvalidateRect(window, nullptr, TRUE);
+        return 0;
       case kAfterAbort:
         SetWindowTextA(window, "handled");
         return 0;
