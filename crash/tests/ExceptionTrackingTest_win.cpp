@@ -198,7 +198,9 @@ TEST_F(ExceptionTracking, FaultCleanupsRunOnlyForTheGuardTheFaultLeaves) {
 // A fault while the thread list is walked leaves the list usable: its lock was released.
 TEST_F(ExceptionTracking, FaultInsideTheLockedThreadListWalkReleasesTheLock) {
   HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
-  TrackedThread worker = StartThread("waiter", "TWorker", [release] { WaitForSingleObject(release, 10000); });
+  // On the heap: with the lock still held, the worker could never leave the list, and
+  // joining it would hang the test instead of failing it.
+  auto* worker = new TrackedThread(StartThread("waiter", "TWorker", [release] { WaitForSingleObject(release, INFINITE); }));
   GuardCallback(0, []() -> LRESULT {
     ThreadList::Instance().ForEachLocked([](const RegisteredThread&) { WriteThroughNull(); });
     return 0;
@@ -207,13 +209,13 @@ TEST_F(ExceptionTracking, FaultInsideTheLockedThreadListWalkReleasesTheLock) {
   // Asked on another thread: a lock still held would keep it waiting, not this test.
   HANDLE asker = CreateThread(
       nullptr, 0, [](void*) -> DWORD { return static_cast<DWORD>(ThreadList::Instance().Ids().size()); }, nullptr, 0, nullptr);
-  EXPECT_EQ(WaitForSingleObject(asker, 5000), WAIT_OBJECT_0) << "the thread list stayed locked";
+  ASSERT_EQ(WaitForSingleObject(asker, 5000), WAIT_OBJECT_0) << "the thread list stayed locked";
   DWORD registered = 0;
   GetExitCodeThread(asker, &registered);
   EXPECT_EQ(registered, 1u);
   CloseHandle(asker);
   SetEvent(release);
-  worker.Join();
+  delete worker;  // joins it
   CloseHandle(release);
 }
 
