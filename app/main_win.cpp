@@ -45,6 +45,12 @@ int ShowFatalException(std::exception_ptr error) {
 }  // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+  // Every DLL loaded from now on comes from the system folder, never from the program's own
+  // folder, where a file named like a system DLL could have been placed.
+  using SetDefaultDllDirectoriesFunction = BOOL(WINAPI*)(DWORD);
+  if (const auto setDefaultDllDirectories = reinterpret_cast<SetDefaultDllDirectoriesFunction>(
+          reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories"))))
+    setDefaultDllDirectories(LOAD_LIBRARY_SEARCH_SYSTEM32);
   // The crash handler is in place before the start-up runs and goes after it has finished.
   qv::InitializeHandler();
   struct Uninstall {

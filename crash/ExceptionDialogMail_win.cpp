@@ -341,6 +341,7 @@ void TExceptionDialogMail::CreateReport() {
   ReportContext context;
   context.mainThreadId = MainThreadId();
   context.exceptionThreadId = FExceptionThreadId;
+  context.exceptionStack = FExceptionStack;
   context.delimiter = std::string(ReportMaxColumns(), ReportNewBlockDelimiterChar());
   if (FFocusedControl != nullptr && IsWindow(FFocusedControl)) {
     context.focusedChain = FFocusedParts;
@@ -348,7 +349,8 @@ void TExceptionDialogMail::CreateReport() {
   }
   std::vector<std::string> lines;
   try {
-    CreateReportBody(context, lines);
+    // Guarded here, so that a fault part-way still leaves the lines written so far.
+    GuardedCall([&] { CreateReportBody(context, lines); });
   } catch (...) {
     for (const std::string& line : lines) AddDetailLine(line);
     throw;
@@ -370,10 +372,13 @@ void TExceptionDialogMail::CreateDetails() {
   SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT)));
   SendMessageA(Item(DetailsMemo), WM_SETREDRAW, FALSE, 0);
   try {
-    CreateReport();
-    SendMessageA(Item(DetailsMemo), EM_SETSEL, 0, 0);
-    SendMessageA(Item(DetailsMemo), EM_SCROLLCARET, 0, 0);
-    AfterCreateDetails();
+    // Guarded here: a fault comes back as an exception to this catch, not past it.
+    GuardedCall([&] {
+      CreateReport();
+      SendMessageA(Item(DetailsMemo), EM_SETSEL, 0, 0);
+      SendMessageA(Item(DetailsMemo), EM_SCROLLCARET, 0, 0);
+      AfterCreateDetails();
+    });
   } catch (...) {
     FinishCreateDetails();
     throw;
@@ -484,7 +489,7 @@ LRESULT CALLBACK TExceptionDialogMail::WindowProc(HWND window, UINT message, WPA
                       reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
   auto* dialog = reinterpret_cast<TExceptionDialogMail*>(GetWindowLongPtrA(window, GWLP_USERDATA));
   if (dialog == nullptr || dialog->window_ == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-  return GuardCallback(0, [&] { return dialog->HandleMessage(message, wParam, lParam); });
+  return GuardWindowMessage(window, message, 0, [&] { return dialog->HandleMessage(message, wParam, lParam); });
 }
 
 LRESULT TExceptionDialogMail::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {

@@ -4,12 +4,14 @@
 #include <windows.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <vector>
 
 #include "crash/Anchors.h"
+#include "crash/ExceptionTracking_win.h"
 #include "crash/ReportBody_win.h"
 
 namespace qv {
@@ -41,6 +43,7 @@ class TExceptionDialogMail {
   DWORD FExceptionThreadId = 0;
   HWND FFocusedControl = nullptr;
   std::vector<ControlInfo> FFocusedParts;  // drawn controls focused inside FFocusedControl
+  std::optional<StackList> FExceptionStack;  // the exception stack as it was when caught
 
   void SetMessageText(std::string text);  // the text of TextMemo
   // Adds one piece to DetailsMemo; a piece with line breaks becomes several lines.

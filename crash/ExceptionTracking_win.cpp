@@ -2,7 +2,7 @@
 // the process before any frame-based handler: gcc's C++ throws (RaiseException with the code
 // 0x20474343 from its SEH-based unwinder) and hardware exceptions. A fresh C++ throw is told
 // from a rethrow or an unwinder resume by a __cxa_throw frame on its stack. Hardware
-// exceptions count only when they happen in the program's own image.
+// exceptions count only when they happen in the program's own code.
 #include "crash/ExceptionTracking_win.h"
 
 #include <cxxabi.h>
@@ -18,7 +18,7 @@ constexpr size_t kMaxThreads = 64;
 
 struct Record {
   DWORD threadId = 0;
-  SYSTEMTIME taken{};
+  FILETIME taken{};  // UTC: reading the clock this way needs next to no stack
   uintptr_t raiseAddress = 0;
   std::array<uintptr_t, kMaxFrames> frames{};
   size_t count = 0;
@@ -29,8 +29,46 @@ SRWLOCK recordsLock = SRWLOCK_INIT;
 std::array<Record, kMaxThreads> records;
 size_t nextReused = 0;
 PVOID handler = nullptr;
-thread_local bool keepNextThrow = false;
-thread_local bool recording = false;
+
+struct CodeRange {
+  uintptr_t start = 0, end = 0;
+  bool Holds(uintptr_t address) const { return address >= start && address < end; }
+};
+CodeRange ownImage, runtimeLibrary;  // read once, before the handler is installed
+
+CodeRange ImageRange(HMODULE module) {
+  if (module == nullptr) return {};
+  const auto* base = reinterpret_cast<const BYTE*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const auto start = reinterpret_cast<uintptr_t>(base);
+  return {start, start + nt->OptionalHeader.SizeOfImage};
+}
+
+void ReadCodeRanges() {
+  if (ownImage.start != 0) return;
+  ownImage = ImageRange(GetModuleHandleA(nullptr));
+  HMODULE runtime = GetModuleHandleA("msvcrt.dll");
+  if (runtime == nullptr) runtime = GetModuleHandleA("ucrtbase.dll");
+  runtimeLibrary = ImageRange(runtime);
+}
+
+// Per-thread flags, in a TLS slot's value: thread_local is emulated by gcc on this target and
+// allocates on a thread's first use, which the handler must never do.
+constexpr uintptr_t kRecording = 1, kKeepNextThrow = 2;
+DWORD flagsSlot = TLS_OUT_OF_INDEXES;
+
+uintptr_t ThreadFlags() {
+  if (flagsSlot == TLS_OUT_OF_INDEXES) return 0;
+  const DWORD lastError = GetLastError();  // TlsGetValue clears it
+  const auto flags = reinterpret_cast<uintptr_t>(TlsGetValue(flagsSlot));
+  SetLastError(lastError);
+  return flags;
+}
+
+void SetThreadFlags(uintptr_t flags) {
+  if (flagsSlot != TLS_OUT_OF_INDEXES) TlsSetValue(flagsSlot, reinterpret_cast<void*>(flags));
+}
 
 bool IsHardwareException(DWORD code) {
   switch (code) {
@@ -99,17 +137,23 @@ bool Walk(CONTEXT context, bool isThrow, Record& record) {
   return collecting;
 }
 
-void Store(const Record& record) {
-  AcquireSRWLockExclusive(&recordsLock);
+// The thread's slot of the table; the lock is held.
+Record& SlotOf(DWORD threadId) {
   Record* slot = nullptr;
   for (Record& candidate : records)
-    if (candidate.threadId == record.threadId) slot = &candidate;
+    if (candidate.threadId == threadId) slot = &candidate;
   for (Record& candidate : records)
     if (slot == nullptr && candidate.threadId == 0) slot = &candidate;
   if (slot == nullptr) slot = &records[nextReused++ % kMaxThreads];
-  *slot = record;
+  return *slot;
+}
+
+void Store(const Record& record) {
+  AcquireSRWLockExclusive(&recordsLock);
+  SlotOf(record.threadId) = record;
   ReleaseSRWLockExclusive(&recordsLock);
 }
+
 
 std::optional<Record> Find(DWORD threadId) {
   std::optional<Record> found;
@@ -120,42 +164,58 @@ std::optional<Record> Find(DWORD threadId) {
   return found;
 }
 
+// Walks and stores the stack of an exception; out of line, so that its large frame (a copy
+// of the context and the frames) is no part of the handler's own.
+__attribute__((noinline)) void RecordStack(const CONTEXT& context, bool isThrow, uintptr_t address) {
+  Record record;
+  record.threadId = GetCurrentThreadId();
+  if (Walk(context, isThrow, record) && record.count > 0) {
+    GetSystemTimeAsFileTime(&record.taken);
+    record.raiseAddress = isThrow ? record.frames[0] : address;
+    Store(record);
+  }
+}
+
 LONG CALLBACK RecordRaise(EXCEPTION_POINTERS* pointers) {
   const DWORD code = pointers->ExceptionRecord->ExceptionCode;
   const auto address = reinterpret_cast<uintptr_t>(pointers->ExceptionRecord->ExceptionAddress);
   const bool isThrow = code == kGccThrow;
-  if (recording || !(isThrow || (IsHardwareException(code) && IsOwnImageAddress(address)))) return EXCEPTION_CONTINUE_SEARCH;
-  if (isThrow && keepNextThrow) {
-    keepNextThrow = false;
+  // A stack overflow is handled on the little stack that is left (under Wine, two kilobytes
+  // at most): nothing happens here; the redirect records its address once back on a stack
+  // with room (RecordFaultAddress).
+  if (code == EXCEPTION_STACK_OVERFLOW) return EXCEPTION_CONTINUE_SEARCH;
+  if (!(isThrow || (IsHardwareException(code) && IsProgramCodeAddress(address)))) return EXCEPTION_CONTINUE_SEARCH;
+  const uintptr_t flags = ThreadFlags();
+  if ((flags & kRecording) != 0) return EXCEPTION_CONTINUE_SEARCH;
+  if (isThrow && (flags & kKeepNextThrow) != 0) {
+    SetThreadFlags(flags & ~kKeepNextThrow);
     return EXCEPTION_CONTINUE_SEARCH;
   }
-  recording = true;
-  static thread_local Record record;  // too large for the faulting thread's stack
-  record.threadId = GetCurrentThreadId();
-  if (Walk(*pointers->ContextRecord, isThrow, record) && record.count > 0) {
-    GetLocalTime(&record.taken);
-    record.raiseAddress = isThrow ? record.frames[0] : address;
-    Store(record);
-  }
-  recording = false;
+  SetThreadFlags(flags | kRecording);
+  RecordStack(*pointers->ContextRecord, isThrow, address);
+  SetThreadFlags(flags & ~kRecording);
   return EXCEPTION_CONTINUE_SEARCH;
 }
 
 }  // namespace
 
 bool IsOwnImageAddress(uintptr_t address) {
-  const auto* base = reinterpret_cast<const BYTE*>(GetModuleHandleA(nullptr));
-  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
-  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
-  const auto start = reinterpret_cast<uintptr_t>(base);
-  return address >= start && address < start + nt->OptionalHeader.SizeOfImage;
+  ReadCodeRanges();
+  return ownImage.Holds(address);
+}
+
+bool IsProgramCodeAddress(uintptr_t address) {
+  ReadCodeRanges();
+  return ownImage.Holds(address) || runtimeLibrary.Holds(address);
 }
 
 std::optional<StackList> LastExceptStackList(DWORD threadId) {
   const std::optional<Record> record = Find(threadId);
   if (!record) return std::nullopt;
   StackList list;
-  list.taken = record->taken;
+  FILETIME local;
+  FileTimeToLocalFileTime(&record->taken, &local);
+  FileTimeToSystemTime(&local, &list.taken);
   list.addresses.assign(record->frames.begin(), record->frames.begin() + record->count);
   return list;
 }
@@ -167,7 +227,10 @@ std::optional<uintptr_t> LastExceptAddress(DWORD threadId) {
 }
 
 void StartExceptionTracking() {
-  if (handler == nullptr) handler = AddVectoredExceptionHandler(1, RecordRaise);
+  if (handler != nullptr) return;
+  ReadCodeRanges();
+  if (flagsSlot == TLS_OUT_OF_INDEXES) flagsSlot = TlsAlloc();  // kept for the process
+  handler = AddVectoredExceptionHandler(1, RecordRaise);
 }
 
 void StopExceptionTracking() {
@@ -176,6 +239,15 @@ void StopExceptionTracking() {
   handler = nullptr;
 }
 
-void KeepLastExceptStackForNextThrow() { keepNextThrow = true; }
+void RecordFaultAddress(uintptr_t address) {
+  Record record;
+  record.threadId = GetCurrentThreadId();
+  GetSystemTimeAsFileTime(&record.taken);
+  record.raiseAddress = record.frames[0] = address;
+  record.count = 1;
+  Store(record);
+}
+
+void KeepLastExceptStackForNextThrow() { SetThreadFlags(ThreadFlags() | kKeepNextThrow); }
 
 }  // namespace qv

@@ -2,11 +2,12 @@
 
 #include <windows.h>
 
+#include <malloc.h>
+
 #include <cstdio>
 #include <string>
 
 #include "crash/ExceptionTracking_win.h"
-#include "platform/RtlText.h"
 #include "platform/Window_win.h"
 
 // GuardTrampoline(fn, context, slot): saves the non-volatile registers (rbx, rbp, rdi, rsi,
@@ -87,6 +88,14 @@ GuardTrampoline:
 )");
 
 namespace qv {
+
+// Reaches the private parts of a FaultCleanup for the guard's code below.
+struct FaultCleanupAccess {
+  static FaultCleanup*& Next(FaultCleanup& cleanup) { return cleanup.next_; }
+  static void Run(const FaultCleanup& cleanup) { cleanup.release_(cleanup.value_); }
+  static void*& Guard(FaultCleanup& cleanup) { return cleanup.guard_; }
+};
+
 namespace {
 
 struct Fault {
@@ -96,10 +105,29 @@ struct Fault {
   ULONG_PTR target = 0;  // access violations: the address accessed
 };
 
-// The stack pointer of the innermost active guard's trampoline on this thread, or none.
-thread_local void* guardStack = nullptr;
-thread_local Fault pendingFault;
+// One active guard, on the stack of RunGuarded: the trampoline's stack pointer, the guard
+// around it, the cleanups registered inside it and the fault that left it.
+struct GuardFrame {
+  void* trampolineStack = nullptr;
+  GuardFrame* previous = nullptr;
+  FaultCleanup* cleanups = nullptr;  // innermost first
+  Fault fault;
+};
+
+// The TLS slot that holds the thread's innermost GuardFrame. A TLS slot, not thread_local:
+// gcc emulates thread_local on this target, and its first use on a thread allocates.
+DWORD guardSlot = TLS_OUT_OF_INDEXES;
 PVOID redirectHandler = nullptr;
+
+GuardFrame* CurrentGuard() {
+  if (guardSlot == TLS_OUT_OF_INDEXES) return nullptr;
+  const DWORD lastError = GetLastError();  // TlsGetValue clears it
+  auto* frame = static_cast<GuardFrame*>(TlsGetValue(guardSlot));
+  SetLastError(lastError);
+  return frame;
+}
+
+void SetCurrentGuard(GuardFrame* frame) { TlsSetValue(guardSlot, frame); }
 
 bool IsRedirected(DWORD code) {
   switch (code) {
@@ -111,56 +139,107 @@ bool IsRedirected(DWORD code) {
     case EXCEPTION_INT_DIVIDE_BY_ZERO:
     case EXCEPTION_INT_OVERFLOW:
     case EXCEPTION_PRIV_INSTRUCTION:
+    case EXCEPTION_STACK_OVERFLOW:
       return true;
     default:
       return false;
   }
 }
 
-std::string Hex(uintptr_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%016llX", static_cast<unsigned long long>(value));
-  return text;
+// The file name of the module that holds the address, else the executable's.
+void ModuleFileName(uintptr_t address, char* name, size_t size) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCSTR>(address), &module))
+    module = nullptr;
+  char path[MAX_PATH] = "";
+  GetModuleFileNameA(module, path, sizeof path);
+  const char* file = path;
+  for (const char* c = path; *c != '\0'; ++c)
+    if (*c == '\\' || *c == '/' || *c == ':') file = c + 1;
+  std::snprintf(name, size, "%s", file);
 }
 
-std::string AtAddress(const Fault& fault) {
-  return " at address " + Hex(fault.address) + " in module '" + ExtractFileName(TApplication::Instance().ExeName()) + "'";
+void Describe(const Fault& fault, FaultDescription& description) {
+  char module[MAX_PATH];
+  ModuleFileName(fault.address, module, sizeof module);
+  char at[MAX_PATH + 64];
+  std::snprintf(at, sizeof at, " at address %016llX in module '%s'", static_cast<unsigned long long>(fault.address), module);
+  const char* className = "EExternalException";
+  switch (fault.code) {
+    case EXCEPTION_ACCESS_VIOLATION: {
+      className = "EAccessViolation";
+      const char* kind = fault.access == 1 ? "Write of" : fault.access == 8 ? "Execution of" : "Read of";
+      std::snprintf(description.message, sizeof description.message, "Access violation%s. %s address %016llX", at, kind,
+                    static_cast<unsigned long long>(fault.target));
+      break;
+    }
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+      className = "EDivByZero";
+      std::snprintf(description.message, sizeof description.message, "Division by zero%s", at);
+      break;
+    case EXCEPTION_INT_OVERFLOW:
+      className = "EIntOverflow";
+      std::snprintf(description.message, sizeof description.message, "Integer overflow%s", at);
+      break;
+    case EXCEPTION_PRIV_INSTRUCTION:
+      className = "EPrivilege";
+      std::snprintf(description.message, sizeof description.message, "Privileged instruction%s", at);
+      break;
+    case EXCEPTION_STACK_OVERFLOW:
+      className = "EStackOverflow";
+      std::snprintf(description.message, sizeof description.message, "Stack overflow%s", at);
+      break;
+    default:
+      std::snprintf(description.message, sizeof description.message, "External exception %08lX%s", fault.code, at);
+      break;
+  }
+  std::snprintf(description.className, sizeof description.className, "%s", className);
 }
 
 [[noreturn]] void ThrowPendingFault() {
-  const Fault fault = pendingFault;
+  const Fault fault = CurrentGuard()->fault;
+  // Back on the guard's stack: put the guard page back, so that the next overflow is
+  // caught as well.
+  if (fault.code == EXCEPTION_STACK_OVERFLOW) {
+    _resetstkoflw();
+    RecordFaultAddress(fault.address);
+  }
   KeepLastExceptStackForNextThrow();  // the stack of the fault itself is the one to report
+  FaultDescription description;
+  Describe(fault, description);
+  const std::string message = description.message;
   switch (fault.code) {
-    case EXCEPTION_ACCESS_VIOLATION: {
-      const char* kind = fault.access == 1 ? "Write of" : fault.access == 8 ? "Execution of" : "Read of";
-      throw EAccessViolation("Access violation" + AtAddress(fault) + ". " + kind + " address " + Hex(fault.target));
-    }
-    case EXCEPTION_INT_DIVIDE_BY_ZERO:
-      throw EDivByZero("Division by zero" + AtAddress(fault));
-    case EXCEPTION_INT_OVERFLOW:
-      throw EIntOverflow("Integer overflow" + AtAddress(fault));
-    case EXCEPTION_PRIV_INSTRUCTION:
-      throw EPrivilege("Privileged instruction" + AtAddress(fault));
-    default: {
-      char code[16];
-      std::snprintf(code, sizeof code, "%08lX", fault.code);
-      throw EExternalException(std::string("External exception ") + code + AtAddress(fault));
-    }
+    case EXCEPTION_ACCESS_VIOLATION: throw EAccessViolation(message);
+    case EXCEPTION_INT_DIVIDE_BY_ZERO: throw EDivByZero(message);
+    case EXCEPTION_INT_OVERFLOW: throw EIntOverflow(message);
+    case EXCEPTION_PRIV_INSTRUCTION: throw EPrivilege(message);
+    case EXCEPTION_STACK_OVERFLOW: throw EStackOverflow(message);
+    default: throw EExternalException(message);
   }
 }
 
+// Filters on the record alone before it looks at any state of the thread. A stack overflow
+// is redirected wherever it happens (nothing is left to handle it); other faults only in
+// the program's own code.
 LONG CALLBACK RedirectFault(EXCEPTION_POINTERS* pointers) {
   const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
   const auto address = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
-  if (guardStack == nullptr || !IsRedirected(record.ExceptionCode) || !IsOwnImageAddress(address) ||
-      (record.ExceptionFlags & EXCEPTION_NONCONTINUABLE) != 0)
+  if (!IsRedirected(record.ExceptionCode) || (record.ExceptionFlags & EXCEPTION_NONCONTINUABLE) != 0)
     return EXCEPTION_CONTINUE_SEARCH;
-  pendingFault = {record.ExceptionCode, address, record.NumberParameters > 0 ? record.ExceptionInformation[0] : 0,
+  if (record.ExceptionCode != EXCEPTION_STACK_OVERFLOW && !IsProgramCodeAddress(address)) return EXCEPTION_CONTINUE_SEARCH;
+  GuardFrame* guard = CurrentGuard();
+  if (guard == nullptr) return EXCEPTION_CONTINUE_SEARCH;
+  guard->fault = {record.ExceptionCode, address, record.NumberParameters > 0 ? record.ExceptionInformation[0] : 0,
                   record.NumberParameters > 1 ? record.ExceptionInformation[1] : 0};
+  // The frames that registered these are about to be abandoned.
+  for (FaultCleanup* cleanup = guard->cleanups; cleanup != nullptr; cleanup = FaultCleanupAccess::Next(*cleanup))
+    FaultCleanupAccess::Run(*cleanup);
+  guard->cleanups = nullptr;
   // As if the trampoline had just called ThrowPendingFault: its return address sits right
   // below the stack pointer the trampoline noted, and the stack is aligned as at a call.
   CONTEXT& context = *pointers->ContextRecord;
-  context.Rsp = reinterpret_cast<DWORD64>(guardStack) - 8;
+  context.Rsp = reinterpret_cast<DWORD64>(guard->trampolineStack) - 8;
   context.Rip = reinterpret_cast<DWORD64>(&ThrowPendingFault);
   return EXCEPTION_CONTINUE_EXECUTION;
 }
@@ -168,17 +247,49 @@ LONG CALLBACK RedirectFault(EXCEPTION_POINTERS* pointers) {
 // Runs fn(context) inside the trampoline; the thread's previous guard comes back however it
 // ends.
 void RunGuarded(void (*fn)(void*), void* context) {
+  GuardFrame frame;
+  frame.previous = CurrentGuard();
+  SetCurrentGuard(&frame);
   struct Restore {
-    void* previous = guardStack;
-    ~Restore() { guardStack = previous; }
-  } restore;
-  GuardTrampoline(fn, context, &guardStack);
+    GuardFrame& frame;
+    ~Restore() { SetCurrentGuard(frame.previous); }
+  } restore{frame};
+  GuardTrampoline(fn, context, &frame.trampolineStack);
 }
 
 }  // namespace
 
+FaultCleanup::FaultCleanup(void (*release)(void*), void* value) : release_(release), value_(value) {
+  if (GuardFrame* guard = CurrentGuard()) {
+    next_ = guard->cleanups;
+    guard->cleanups = this;
+    guard_ = guard;
+  }
+}
+
+FaultCleanup::~FaultCleanup() {
+  auto* guard = static_cast<GuardFrame*>(guard_);
+  if (guard == nullptr) return;
+  for (FaultCleanup** link = &guard->cleanups; *link != nullptr; link = &FaultCleanupAccess::Next(**link))
+    if (*link == this) {
+      *link = next_;
+      break;
+    }
+}
+
+void DescribeFault(const EXCEPTION_RECORD& record, FaultDescription& description) {
+  Describe({record.ExceptionCode, reinterpret_cast<uintptr_t>(record.ExceptionAddress),
+            record.NumberParameters > 0 ? record.ExceptionInformation[0] : 0,
+            record.NumberParameters > 1 ? record.ExceptionInformation[1] : 0},
+           description);
+}
+
 void StartHardwareExceptionRedirect() {
   if (redirectHandler != nullptr) return;
+  if (guardSlot == TLS_OUT_OF_INDEXES) guardSlot = TlsAlloc();  // kept for the process
+  if (guardSlot == TLS_OUT_OF_INDEXES) return;
+  ULONG guarantee = kStackGuaranteeBytes;
+  SetThreadStackGuarantee(&guarantee);
   redirectHandler = AddVectoredExceptionHandler(0, RedirectFault);
   guardedCallRunner = RunGuarded;
 }

@@ -7,8 +7,20 @@
 // guard is active points the thread at a function that throws the matching exception, as if
 // the trampoline had called it. The unwinder then goes from that function through the
 // trampoline (which restores the guard's registers) into the guard's catch. The frames
-// between the guard and the fault are abandoned: their destructors do not run.
+// between the guard and the fault are abandoned: their destructors do not run, so code that
+// holds a lock or a suspended thread inside a guard registers a FaultCleanup.
+//
+// A stack overflow inside a guard takes the same way: the throw runs on the guard's stack,
+// after the stack's guard page has been restored, so a later overflow is caught again. The
+// thread that installs the redirect reserves a stack guarantee for the handlers.
+//
+// The vectored handler allocates nothing and takes no lock: the guard of a thread lives on
+// that thread's stack and is found through a TLS slot.
 #pragma once
+#include <windows.h>
+
+#include <cstdint>
+
 #include "platform/Exception.h"
 
 namespace qv {
@@ -23,7 +35,37 @@ QV_DECLARE_EXCEPTION(EStackOverflow, EExternal);
 QV_DECLARE_EXCEPTION(EExternalException, EExternal);
 
 // Installs / removes the redirect and the guard's trampoline. Each safe to call twice.
+// Start also reserves the stack guarantee of the calling thread.
 void StartHardwareExceptionRedirect();
 void StopHardwareExceptionRedirect();
+
+// The bytes of stack kept for the handlers of a stack overflow on the installing thread.
+inline constexpr unsigned long kStackGuaranteeBytes = 64 * 1024;
+
+// While it lives, `release(value)` runs when a hardware exception leaves the innermost guard
+// of this thread (whose frames are then abandoned), before anything is allocated. `value`
+// must not point into the stack frames between the guard and the fault.
+class FaultCleanup {
+ public:
+  FaultCleanup(void (*release)(void* value), void* value);
+  ~FaultCleanup();
+  FaultCleanup(const FaultCleanup&) = delete;
+  FaultCleanup& operator=(const FaultCleanup&) = delete;
+
+ private:
+  friend struct FaultCleanupAccess;
+  void (*release_)(void*);
+  void* value_;
+  FaultCleanup* next_ = nullptr;
+  void* guard_ = nullptr;  // the guard it was registered with; none outside a guard
+};
+
+// The class name and message of a hardware exception, as the exceptions above carry them,
+// written into fixed buffers (nothing allocated): for the last-chance error box.
+struct FaultDescription {
+  char className[32];
+  char message[384];
+};
+void DescribeFault(const EXCEPTION_RECORD& record, FaultDescription& description);
 
 }  // namespace qv

@@ -10,9 +10,10 @@ namespace qv {
 // A file that could neither be opened nor created.
 QV_DECLARE_EXCEPTION(EFCreateError, Exception);
 
-// Appends the report to the file (open for writing, others may only read; create it with the
-// UTF-8 byte order mark when it cannot be opened): an empty line when the file had text, the
-// stamp with the current local date and time, the report lines in UTF-8. Raises
+// Appends the report to the file (opened or created in one step, for writing, others may
+// only read; a file it created gets the UTF-8 byte order mark first): an empty line when the
+// file had text, the stamp with the current local date and time, the report lines in UTF-8.
+// While another process writes the file, waits for it up to about three seconds. Raises
 // EFCreateError naming the file when it can neither be opened nor created.
 void SaveToLogFile(const std::string& fileName, std::string_view reportText);
 

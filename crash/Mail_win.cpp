@@ -2,12 +2,14 @@
 
 #include <mapi.h>
 
+#include "platform/SystemFunction_win.h"
+
 namespace qv {
 namespace {
 
 class Library {
  public:
-  explicit Library(const char* name) : module_(LoadLibraryA(name)) {}
+  explicit Library(const char* name) : module_(name != nullptr ? LoadSystemLibrary(name) : nullptr) {}
   ~Library() {
     if (module_ != nullptr) FreeLibrary(module_);
   }
@@ -43,8 +45,9 @@ std::string MapiErrorText(ULONG code) {
 }  // namespace
 
 void SendMailWithClient(HWND parent, const MailMessage& message) {
-  Library mapi("mapi32.dll");
-  const auto send = mapi.get() != nullptr
+  Library mapi(mapiSendMailStandIn != nullptr ? nullptr : "mapi32.dll");
+  const auto send = mapiSendMailStandIn != nullptr ? mapiSendMailStandIn
+                    : mapi.get() != nullptr
                         ? reinterpret_cast<LPMAPISENDMAIL>(reinterpret_cast<void*>(GetProcAddress(mapi.get(), "MAPISendMail")))
                         : nullptr;
   if (send == nullptr) throw EMapiError(MAPI_E_NOT_SUPPORTED, "No simple MAPI mail system is installed");

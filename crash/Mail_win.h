@@ -2,6 +2,8 @@
 #pragma once
 #include <windows.h>
 
+#include <mapi.h>
+
 #include <string>
 
 #include "platform/Exception.h"
@@ -25,8 +27,12 @@ struct MailMessage {
   std::string body;
 };
 
-// MAPISendMail from mapi32.dll (loaded at run time) with the compose window shown. A cancel
-// by the user is no error; any other failure raises EMapiError.
+// MAPISendMail from mapi32.dll (loaded at run time from the system folder) with the compose
+// window shown. A cancel by the user is no error; any other failure raises EMapiError.
 void SendMailWithClient(HWND parent, const MailMessage& message);
+
+// When set, called in place of mapi32.dll's MAPISendMail: tests produce with it the mail
+// system's failures and a user's cancel, which Wine's mail system never reports.
+inline LPMAPISENDMAIL mapiSendMailStandIn = nullptr;
 
 }  // namespace qv

@@ -28,7 +28,7 @@ class BodyWriter {
   }
 
   void ExceptionStack() {
-    if (auto list = LastExceptStackList(context_.exceptionThreadId)) StackBlock(Tr("Exception stack"), *list);
+    if (context_.exceptionStack) StackBlock(Tr("Exception stack"), *context_.exceptionStack);
   }
 
   void MainThreadStack() {

@@ -2,8 +2,11 @@
 #pragma once
 #include <windows.h>
 
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "crash/ExceptionTracking_win.h"
 
 namespace qv {
 
@@ -15,6 +18,9 @@ struct ControlInfo {
 struct ReportContext {
   DWORD mainThreadId = 0;
   DWORD exceptionThreadId = 0;
+  // The stack list exception tracking recorded for the exception, read when it was caught;
+  // none leaves the exception stack block out.
+  std::optional<StackList> exceptionStack;
   // The control that had the focus when the exception was caught, then its parents up to
   // the top window; empty when no control had the focus.
   std::vector<ControlInfo> focusedChain;

@@ -6,6 +6,7 @@
 #include <array>
 #include <vector>
 
+#include "crash/HardwareExceptions_win.h"
 #include "platform/Handle_win.h"
 
 namespace qv {
@@ -150,8 +151,13 @@ std::optional<StackList> TraceThreadStack(HANDLE thread, DWORD threadId) {
   CONTEXT context{};
   context.ContextFlags = CONTEXT_FULL;
   if (SuspendThread(thread) == DWORD(-1)) return std::nullopt;
-  const bool haveContext = GetThreadContext(thread, &context);
-  if (haveContext) Walk(context, low, high, modules, frames);
+  bool haveContext = false;
+  {
+    // A fault in the walk abandons this frame: the thread is resumed before anything else.
+    const FaultCleanup resume([](void* suspended) { ResumeThread(static_cast<HANDLE>(suspended)); }, thread);
+    haveContext = GetThreadContext(thread, &context);
+    if (haveContext) Walk(context, low, high, modules, frames);
+  }
   ResumeThread(thread);
   if (!haveContext || frames.count == 0) return std::nullopt;
   return ToStackList(frames, now);

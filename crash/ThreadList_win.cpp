@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "crash/HardwareExceptions_win.h"
 #include "crash/ReportFormat.h"
 #include "platform/Exception.h"
 
@@ -18,6 +19,8 @@ ThreadList& ThreadList::Instance() {
 
 void ThreadList::ForEachLocked(const std::function<void(const RegisteredThread&)>& visit) {
   std::lock_guard lock(mutex_);
+  // A fault inside `visit` abandons this frame: the lock goes all the same.
+  const FaultCleanup unlock([](void* mutex) { static_cast<std::mutex*>(mutex)->unlock(); }, &mutex_);
   for (const Entry& entry : entries_) visit({entry.id, entry.handle.Get(), entry.className, entry.name});
 }
 

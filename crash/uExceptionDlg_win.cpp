@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <optional>
@@ -25,6 +26,23 @@ namespace {
 bool installed = false;
 bool reportInProgress = false;
 std::unique_ptr<TExceptionDialogMail> reportDialog;
+LPTOP_LEVEL_EXCEPTION_FILTER previousFilter = nullptr;
+
+// What exception tracking recorded for the thread, read when the exception is caught: a
+// throw and catch before the report is built must not replace it.
+struct CaughtState {
+  std::optional<StackList> stack;
+  uintptr_t address = 0;
+};
+
+CaughtState SnapshotOf(DWORD threadId) {
+  return {LastExceptStackList(threadId), LastExceptAddress(threadId).value_or(0)};
+}
+
+// The class and message of the exception the open dialog shows: the same failure coming
+// back while it is open (a paint that fails again as the dialog moves) is not shown again.
+std::string shownClassName;
+std::optional<std::string> shownMessage;
 
 std::string Demangled(const std::type_info* type) {
   if (type == nullptr) return "Unknown";
@@ -61,31 +79,93 @@ bool IsIgnoredException(std::exception_ptr exception) {
   }
 }
 
-uintptr_t RaiseAddressOfThisThread() { return LastExceptAddress(GetCurrentThreadId()).value_or(0); }
-
 // The application object's event: the program's exceptions go to the handler, other
 // objects through HookShowException.
 void OnApplicationException(std::exception_ptr exception) {
   if (Describe(exception).message)
     ExceptionHandler(nullptr, exception);
   else
-    HookShowException(exception, RaiseAddressOfThisThread());
+    HookShowException(exception, LastExceptAddress(GetCurrentThreadId()).value_or(0));
 }
 
-void Route(std::exception_ptr exception, const TrackedThreadException* thread) {
+void ShowCaughtException(std::exception_ptr exception, const TrackedThreadException* thread, const CaughtState& caught);
+
+void Route(std::exception_ptr exception, const TrackedThreadException* thread, const CaughtState& caught) {
   if (!exception) return;
   if (reportInProgress) {
+    const Described described = Describe(exception);
+    if (described.className == shownClassName && described.message == shownMessage) return;
     TApplication::Instance().ShowException(exception);
     return;
   }
   reportInProgress = true;
   struct Clear {
-    ~Clear() { reportInProgress = false; }
+    ~Clear() {
+      reportInProgress = false;
+      shownClassName.clear();
+      shownMessage.reset();
+    }
   } clear;
   if (IsIgnoredException(exception))
     TApplication::Instance().ShowException(exception);
   else
-    ShowException(exception, thread);
+    ShowCaughtException(exception, thread, caught);
+}
+
+// When the dialog cannot be shown: the application's own error box with the exception's
+// message, and when even that fails, a box with a fixed text.
+void ShowWithoutDialog(std::exception_ptr exception) noexcept {
+  try {
+    TApplication::Instance().ShowException(exception);
+  } catch (...) {
+    MessageBoxA(nullptr, "An error occurred, and its error report could not be shown.", "Application Error",
+                MB_OK | MB_ICONERROR | MB_TASKMODAL);
+  }
+}
+
+// The box of the fatal path for a fault that no guard caught: "Exception %s in module %s at
+// %p." with the module that holds the faulting address and the offset in it, then the
+// message. Formatted into fixed buffers: the heap may be what failed.
+void ShowFatalFaultBox(const EXCEPTION_RECORD& record) {
+  FaultDescription description;
+  DescribeFault(record, description);
+  const auto address = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
+  HMODULE module = nullptr;
+  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                     reinterpret_cast<LPCSTR>(address), &module);
+  char path[MAX_PATH] = "";
+  GetModuleFileNameA(module, path, sizeof path);
+  const char* file = path;
+  for (const char* c = path; *c != '\0'; ++c)
+    if (*c == '\\' || *c == '/' || *c == ':') file = c + 1;
+  const uintptr_t offset = module != nullptr ? address - reinterpret_cast<uintptr_t>(module) : address;
+  static char text[1024];
+  std::snprintf(text, sizeof text, "Exception %s in module %s at %p.\r\n%s", description.className, file,
+                reinterpret_cast<void*>(offset), description.message);
+  MessageBoxA(nullptr, text, "Application Error", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
+}
+
+DWORD WINAPI FatalFaultBoxThread(void* record) {
+  ShowFatalFaultBox(*static_cast<const EXCEPTION_RECORD*>(record));
+  return 0;
+}
+
+// The last chance for a fault that nothing handled: the box, then Windows Error Reporting.
+LONG WINAPI LastChanceFilter(EXCEPTION_POINTERS* pointers) {
+  static LONG entered = 0;
+  if (InterlockedExchange(&entered, 1) != 0) return EXCEPTION_CONTINUE_SEARCH;  // failed while showing it
+  const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
+  if (record.ExceptionCode == EXCEPTION_STACK_OVERFLOW) {
+    // Too little stack is left for a message box: show it from a thread of its own.
+    if (HANDLE thread = CreateThread(nullptr, 256 * 1024, FatalFaultBoxThread, const_cast<EXCEPTION_RECORD*>(&record),
+                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)) {
+      WaitForSingleObject(thread, INFINITE);
+      CloseHandle(thread);
+    }
+  } else {
+    ShowFatalFaultBox(record);
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
 }
 
 }  // namespace
@@ -96,56 +176,81 @@ void InitializeHandler() {
   TApplication::Instance().OnException = OnApplicationException;
   StartExceptionTracking();
   StartHardwareExceptionRedirect();
+  previousFilter = SetUnhandledExceptionFilter(LastChanceFilter);
 }
 
 void UnInitializeHandler() {
   if (!installed) return;
   installed = false;
   TApplication::Instance().OnException = nullptr;
+  SetUnhandledExceptionFilter(previousFilter);
+  previousFilter = nullptr;
   StopHardwareExceptionRedirect();
   StopExceptionTracking();
 }
 
-void ExceptionHandler(const void*, std::exception_ptr exception) { Route(exception, nullptr); }
+void ExceptionHandler(const void*, std::exception_ptr exception) {
+  Route(exception, nullptr, SnapshotOf(GetCurrentThreadId()));
+}
 
-void ExceptionThreadHandler(const TrackedThreadException& thread) { Route(thread.exception, &thread); }
+void ExceptionThreadHandler(const TrackedThreadException& thread) {
+  Route(thread.exception, &thread, SnapshotOf(thread.threadId));
+}
 
 bool ReportInProgress() { return reportInProgress; }
 
 void ShowException(std::exception_ptr exception, const TrackedThreadException* thread) {
-  if (!reportDialog) reportDialog = ReportDialogClass(TApplication::Instance().MainWindow());
+  ShowCaughtException(exception, thread, SnapshotOf(thread != nullptr ? thread->threadId : GetCurrentThreadId()));
+}
+
+namespace {
+
+void ShowCaughtException(std::exception_ptr exception, const TrackedThreadException* thread, const CaughtState& caught) {
   struct Free {
     ~Free() { reportDialog.reset(); }
   } free;
-  TExceptionDialogMail& dialog = *reportDialog;
-  dialog.FExceptionThreadId = thread != nullptr ? thread->threadId : MainThreadId();
-  // A control inside a window, as opposed to a window without a focused control; a window
-  // that draws its controls names the one it has focused.
-  HWND focus = GetFocus();
-  const TWindowBase* drawing = focus != nullptr ? TWindowBase::FromHandle(focus) : nullptr;
-  dialog.FFocusedParts.clear();
-  if (drawing != nullptr)
-    for (auto& [className, name] : drawing->FocusedParts()) dialog.FFocusedParts.push_back({className, name});
-  const bool child = focus != nullptr && (GetWindowLongPtrA(focus, GWL_STYLE) & WS_CHILD);
-  dialog.FFocusedControl = child || !dialog.FFocusedParts.empty() ? focus : nullptr;
+  bool shown = false;
+  try {
+    const Described described = Describe(exception);
+    shownClassName = described.className;
+    shownMessage = described.message;
+    if (!reportDialog) reportDialog = ReportDialogClass(TApplication::Instance().MainWindow());
+    TExceptionDialogMail& dialog = *reportDialog;
+    dialog.FExceptionThreadId = thread != nullptr ? thread->threadId : MainThreadId();
+    dialog.FExceptionStack = caught.stack;
+    // A control inside a window, as opposed to a window without a focused control; a window
+    // that draws its controls names the one it has focused.
+    HWND focus = GetFocus();
+    const TWindowBase* drawing = focus != nullptr ? TWindowBase::FromHandle(focus) : nullptr;
+    dialog.FFocusedParts.clear();
+    if (drawing != nullptr)
+      for (auto& [className, name] : drawing->FocusedParts()) dialog.FFocusedParts.push_back({className, name});
+    const bool child = focus != nullptr && (GetWindowLongPtrA(focus, GWL_STYLE) & WS_CHILD);
+    dialog.FFocusedControl = child || !dialog.FFocusedParts.empty() ? focus : nullptr;
 
-  const Described described = Describe(exception);
-  dialog.SetMessageText(DialogMessageText(described.message.value_or(described.className)));
-  dialog.UpdateTextMemoScrollbars();
+    dialog.SetMessageText(DialogMessageText(described.message.value_or(described.className)));
+    dialog.UpdateTextMemoScrollbars();
 
-  ExceptionHead head;
-  head.dateTime = LocalDateTimeText();
-  head.applicationTitle = TApplication::Instance().Title();
-  head.applicationFile = TApplication::Instance().ExeName();
-  head.className = described.className;
-  head.message = described.message;
-  if (thread != nullptr)
-    head.threadInfo = thread->infoText;
-  else
-    head.address = RaiseAddressOfThisThread();
-  for (const std::string& line : HeadLines(head)) dialog.AddDetailLine(line);
-  dialog.ShowModal();
+    ExceptionHead head;
+    head.dateTime = LocalDateTimeText();
+    head.applicationTitle = TApplication::Instance().Title();
+    head.applicationFile = TApplication::Instance().ExeName();
+    head.className = described.className;
+    head.message = described.message;
+    if (thread != nullptr)
+      head.threadInfo = thread->infoText;
+    else
+      head.address = caught.address;
+    for (const std::string& line : HeadLines(head)) dialog.AddDetailLine(line);
+    shown = true;
+    dialog.ShowModal();
+  } catch (...) {
+    if (shown) throw;
+    ShowWithoutDialog(exception);  // the exception itself, not why the dialog failed
+  }
 }
+
+}  // namespace
 
 void HookShowException(std::exception_ptr object, uintptr_t raiseAddress) {
   const Described described = Describe(object);

@@ -138,8 +138,16 @@ void TApplication::ShowException(std::exception_ptr error) {
 
 HWND MessageBoxOwner() {
   TApplication& application = TApplication::Instance();
-  if (application.MainWindow() != nullptr && IsWindowVisible(application.MainWindow())) return application.MainWindow();
-  return application.HasHandle() ? application.Handle() : application.MainWindow();
+  HWND owner = application.MainWindow() != nullptr && IsWindowVisible(application.MainWindow())
+                   ? application.MainWindow()
+                   : application.HasHandle() ? application.Handle() : application.MainWindow();
+  // Disabled by a modal window in front of it: the box belongs to that one, or closing the
+  // box would enable the window behind it.
+  if (owner != nullptr && !IsWindowEnabled(owner)) {
+    const HWND front = GetLastActivePopup(owner);
+    if (front != nullptr && front != owner && IsWindowVisible(front) && IsWindowEnabled(front)) owner = front;
+  }
+  return owner;
 }
 
 void SetControlName(HWND control, const char* name) {

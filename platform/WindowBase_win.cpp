@@ -70,7 +70,7 @@ LRESULT CALLBACK TWindowBase::WindowProc(HWND window, UINT message, WPARAM wPara
   }
   TWindowBase* self = FromHandle(window);
   if (self == nullptr) return DefWindowProcA(window, message, wParam, lParam);
-  const LRESULT result = GuardCallback(0, [&] { return self->HandleMessage(message, wParam, lParam); });
+  const LRESULT result = GuardWindowMessage(window, message, 0, [&] { return self->HandleMessage(message, wParam, lParam); });
   if (message == WM_NCDESTROY) {
     SetWindowLongPtrA(window, GWLP_USERDATA, 0);
     self->handle_ = nullptr;

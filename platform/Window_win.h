@@ -6,6 +6,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <type_traits>
 
 namespace qv {
 
@@ -73,21 +74,53 @@ HWND MessageBoxOwner();
 // inside it comes back as a C++ exception thrown from this call. Unset: a plain call.
 inline void (*guardedCallRunner)(void (*fn)(void*), void* context) = nullptr;
 
+// Runs body() so that a hardware exception inside it comes back as a C++ exception thrown
+// from here; every exception propagates to the caller. The frames between this call and
+// the fault are abandoned: their destructors do not run.
+template <class Body>
+void GuardedCall(Body&& body) {
+  using Callable = std::remove_reference_t<Body>;
+  if (guardedCallRunner == nullptr) {
+    body();
+    return;
+  }
+  guardedCallRunner([](void* context) { (*static_cast<Callable*>(context))(); }, const_cast<void*>(static_cast<const void*>(&body)));
+}
+
+// What escaped a callback goes to the application's exception handling; a failure there is
+// dropped, since nothing may unwind into the system's frames.
+inline void HandleCallbackException(std::exception_ptr error) noexcept {
+  try {
+    TApplication::Instance().HandleException(error);
+  } catch (...) {
+  }
+}
+
 // Runs a callback body so that no exception ever unwinds through a Windows callback frame:
 // whatever escapes goes to the application's exception handling and `fallback` is returned.
 template <class Body>
 LRESULT GuardCallback(LRESULT fallback, Body&& body) noexcept {
   try {
-    if (guardedCallRunner == nullptr) return body();
     LRESULT result = fallback;
-    auto call = [&] { result = body(); };
-    guardedCallRunner([](void* context) { (*static_cast<decltype(call)*>(context))(); }, &call);
+    GuardedCall([&] { result = body(); });
     return result;
   } catch (...) {
-    try {
-      TApplication::Instance().HandleException(std::current_exception());
-    } catch (...) {
-    }
+    HandleCallbackException(std::current_exception());
+    return fallback;
+  }
+}
+
+// GuardCallback for a window procedure. A failure while painting validates the window
+// before it is reported: the failed paint does not come back at once, for ever.
+template <class Body>
+LRESULT GuardWindowMessage(HWND window, UINT message, LRESULT fallback, Body&& body) noexcept {
+  try {
+    LRESULT result = fallback;
+    GuardedCall([&] { result = body(); });
+    return result;
+  } catch (...) {
+    if (message == WM_PAINT) ValidateRect(window, nullptr);
+    HandleCallbackException(std::current_exception());
     return fallback;
   }
 }

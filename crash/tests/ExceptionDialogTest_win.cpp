@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <optional>
 #include <string>
@@ -134,25 +135,152 @@ TEST(ExceptionDialog, ThreadRouteNamesTheThreadInsteadOfTheAddress) {
   probe.CloseDialogAndExit(dialog);
 }
 
+struct ReportFailureCase {
+  const char* command;
+  const char* boxText;  // how the failure's message box begins
+};
+
+// A C++ exception and a hardware fault, both after the report body was written.
 TEST(ExceptionDialog, FailureWhileBuildingTheReportKeepsWhatWasWrittenAndShowsAMessageBox) {
-  ProbeRun probe("report-fails");
-  HWND box = WaitForWindow(probe.Id(), "#32770", "Quorvane");
-  ASSERT_NE(box, nullptr);
-  EXPECT_EQ(MessageBoxText(box), "Report building failed.");
-  HWND dialog = probe.Dialog();
-  ASSERT_NE(dialog, nullptr);
-  EXPECT_NE(TextOf(GetDlgItem(dialog, kDetailsMemo)).find("Exception thread ID = "), std::string::npos);
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kOk)));
-  EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kDetails)));
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSend)));
-  EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSave)));
-  PostMessageA(box, WM_COMMAND, IDOK, 0);
-  probe.CloseDialogAndExit(dialog);
+  const ReportFailureCase cases[] = {{"report-fails", "Report building failed."}, {"report-av", "Access violation at address "}};
+  for (const ReportFailureCase& c : cases) {
+    ProbeRun probe(c.command);
+    HWND box = WaitForWindow(probe.Id(), "#32770", "Quorvane");
+    ASSERT_NE(box, nullptr) << c.command;
+    EXPECT_EQ(MessageBoxText(box).rfind(c.boxText, 0), 0u) << MessageBoxText(box);
+    HWND dialog = probe.Dialog();
+    ASSERT_NE(dialog, nullptr) << c.command;
+    const std::string details = TextOf(GetDlgItem(dialog, kDetailsMemo));
+    EXPECT_NE(details.find("Exception thread ID = "), std::string::npos) << c.command;
+    EXPECT_NE(details.find("List of loaded modules:"), std::string::npos) << c.command;
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kOk))) << c.command;
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kDetails))) << c.command;
+    EXPECT_TRUE(IsWindowVisible(GetDlgItem(dialog, kDetailsMemo))) << c.command;  // redrawing again
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSend))) << c.command;
+    EXPECT_FALSE(IsWindowEnabled(GetDlgItem(dialog, kSave))) << c.command;
+    PostMessageA(box, WM_COMMAND, IDOK, 0);
+    probe.CloseDialogAndExit(dialog);
+  }
 }
 
 TEST(ExceptionDialog, AbortShowsNothing) {
   ProbeRun probe("abort");
-  EXPECT_EQ(probe.Wait(), DWORD{0});  // any window shown would have kept it waiting
+  HWND window = probe.MainWindow();
+  ASSERT_NE(window, nullptr);
+  // The probe names its window "handled" in a message posted before the abort was raised: a
+  // box or dialog shown for the abort would exist by then, and stay.
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(window) == "handled"; }));
+  Sleep(300);
+  EXPECT_TRUE(WindowsOf(probe.Id(), "#32770").empty());
+  EXPECT_TRUE(WindowsOf(probe.Id(), "TExceptionDialogMail").empty());
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_EQ(probe.Wait(), DWORD{0});
+}
+
+// Faults the redirect turns into exceptions of their own classes; the program goes on.
+TEST(ExceptionDialog, FaultsInsideAWindowProcedureOpenTheDialogAndTheProgramGoesOn) {
+  const MessageCase cases[] = {
+      {"overflow", "EStackOverflow", "Stack overflow at address "},
+      {"crt-av", "EAccessViolation", "Access violation at address "},
+  };
+  for (const MessageCase& c : cases) {
+    ProbeRun probe(c.command);
+    for (int round = 0; round < 2; ++round) {  // the same fault again is caught again
+      HWND dialog = probe.ReadyDialog();
+      ASSERT_NE(dialog, nullptr) << c.command << " round " << round;
+      EXPECT_EQ(TextOf(GetDlgItem(dialog, kTextMemo)).rfind(kExplanation + c.shown, 0), 0u) << c.command;
+      EXPECT_NE(TextOf(GetDlgItem(dialog, kDetailsMemo)).find(std::string("\r\nException class: ") + c.className + "\r\n"),
+                std::string::npos)
+          << c.command;
+      if (round == 1) break;
+      Click(dialog, kOk);
+      ASSERT_TRUE(WaitUntil([&] { return WindowsOf(probe.Id(), "TExceptionDialogMail").empty(); }));
+      PostMessageA(probe.MainWindow(), WM_APP, 0, 0);
+    }
+    probe.CloseDialogAndExit(probe.Dialog());
+  }
+}
+
+// Sets the value of the test's Wine prefix that keeps Wine's own crash dialog away.
+class NoWineCrashDialog {
+ public:
+  NoWineCrashDialog() {
+    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\WineDbg", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
+    const DWORD off = 0;
+    RegSetValueExA(key_, "ShowCrashDialog", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&off), sizeof off);
+  }
+  ~NoWineCrashDialog() {
+    RegDeleteValueA(key_, "ShowCrashDialog");
+    RegCloseKey(key_);
+  }
+  NoWineCrashDialog(const NoWineCrashDialog&) = delete;
+  NoWineCrashDialog& operator=(const NoWineCrashDialog&) = delete;
+
+ private:
+  HKEY key_ = nullptr;
+};
+
+TEST(ExceptionDialog, FaultThatNoGuardCatchesShowsTheFatalErrorBoxThenEndsTheProcess) {
+  NoWineCrashDialog quiet;
+  ProbeRun probe("handoff-av");
+  const auto box = WaitForMessageBox(probe.Id(), "Application Error");
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text.rfind("Exception EAccessViolation in module crash_probe.exe at 0", 0), 0u) << box->text;
+  EXPECT_NE(box->text.find(".\r\nAccess violation at address "), std::string::npos) << box->text;
+  EXPECT_NE(box->text.find(". Write of address 0000000000000000"), std::string::npos) << box->text;
+  EXPECT_FALSE(probe.Wait(500).has_value());  // the box holds the process until answered
+  PressOk(box->window);
+  const std::optional<DWORD> exitCode = probe.Wait(20000);
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_NE(*exitCode, DWORD{0});
+}
+
+TEST(ExceptionDialog, FaultWhilePaintingValidatesTheWindowAndRepeatsGiveNoSecondBox) {
+  ProbeRun probe("paint-av");
+  HWND dialog = probe.ReadyDialog();
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(TextOf(GetDlgItem(dialog, kTextMemo)).rfind(kExplanation + "Access violation at address ", 0), 0u);
+  HWND window = probe.MainWindow();
+  auto paints = [&] {
+    DWORD_PTR count = 0;
+    SendMessageTimeoutA(window, WM_APP + 5, 0, 0, SMTO_NORMAL, 10000, &count);
+    return count;
+  };
+  // Validated: the failed paint does not come back by itself.
+  const DWORD_PTR settled = paints();
+  Sleep(500);
+  EXPECT_EQ(paints(), settled);
+  // Painted again while the dialog is open, it fails again: no box, no second dialog.
+  for (int i = 0; i < 3; ++i) {
+    const DWORD_PTR before = paints();
+    PostMessageA(window, WM_APP + 7, 0, 0);  // invalidates itself
+    ASSERT_TRUE(WaitUntil([&] { return paints() > before; }, 5000));
+  }
+  Sleep(300);
+  EXPECT_TRUE(WindowsOf(probe.Id(), "#32770").empty());
+  EXPECT_EQ(WindowsOf(probe.Id(), "TExceptionDialogMail").size(), 1u);
+  PostMessageA(window, WM_APP + 4, 0, 0);  // paints succeed from now on
+  probe.CloseDialogAndExit(dialog);
+}
+
+TEST(ExceptionDialog, DialogThatCannotBeCreatedFallsBackToTheApplicationErrorBox) {
+  for (const char* command : {"dialog-fails", "dialog-oom"}) {
+    ProbeRun probe(command);
+    const auto box = WaitForMessageBox(probe.Id(), "Quorvane");
+    ASSERT_TRUE(box.has_value()) << command;
+    EXPECT_EQ(box->text, "Invalid data type for 'DefaultAssociation'.") << command;  // the exception itself
+    EXPECT_TRUE(WindowsOf(probe.Id(), "TExceptionDialogMail").empty());
+    PressOk(box->window);
+    ASSERT_TRUE(WaitUntil([&] { return WindowsOf(probe.Id(), "#32770").empty(); }));
+    PostMessageA(probe.MainWindow(), WM_APP + 2, 0, 0);  // the next exception: the same way again
+    const auto next = WaitForMessageBox(probe.Id(), "Quorvane");
+    ASSERT_TRUE(next.has_value()) << command;
+    EXPECT_EQ(next->text, "Failed to get data for 'DefaultExe'.") << command;
+    PressOk(next->window);
+    ASSERT_TRUE(WaitUntil([&] { return WindowsOf(probe.Id(), "#32770").empty(); }));
+    PostMessageA(probe.MainWindow(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(probe.Wait(), DWORD{0}) << command;
+  }
 }
 
 TEST(ExceptionDialog, ObjectsThatAreNoExceptionsGetThePlainErrorDisplay) {
@@ -441,6 +569,61 @@ TEST(ExceptionDialog, SendHandsRecipientSubjectAndReportToTheMailSystem) {
   probe.CloseDialogAndExit(dialog);
 }
 
+struct MailFailureCase {
+  const char* command;
+  const char* boxText;  // empty: no box
+};
+
+// The mail stand-in disables the program's windows as a modal compose window would, names
+// the main window "mail handed over", then fails or reports a cancel by the user.
+TEST(ExceptionDialog, SendThatFailsOrIsCancelledEnablesTheWindowsAgain) {
+  const MailFailureCase cases[] = {{"mail-fails", "General MAPI failure (MAPI error 2)."}, {"mail-cancel", ""}};
+  for (const MailFailureCase& c : cases) {
+    ProbeRun probe(c.command);
+    HWND dialog = probe.ReadyDialog();
+    ASSERT_NE(dialog, nullptr) << c.command;
+    HWND window = probe.MainWindow();
+    Click(dialog, kSend);
+    if (*c.boxText != '\0') {
+      const auto box = WaitForMessageBox(probe.Id(), "Quorvane");
+      ASSERT_TRUE(box.has_value()) << c.command;
+      EXPECT_EQ(box->text, c.boxText);
+      PressOk(box->window);
+      ASSERT_TRUE(WaitUntil([&] { return WindowsOf(probe.Id(), "#32770").empty(); }));
+    } else {
+      ASSERT_TRUE(WaitUntil([&] { return TextOf(window) == "mail handed over"; }));
+      ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog) != FALSE; }));
+      Sleep(300);
+      EXPECT_TRUE(WindowsOf(probe.Id(), "#32770").empty()) << c.command;
+    }
+    EXPECT_TRUE(IsWindowEnabled(dialog)) << c.command;
+    EXPECT_TRUE(IsWindowEnabled(GetDlgItem(dialog, kSend))) << c.command;
+    EXPECT_FALSE(IsWindowEnabled(window)) << c.command;  // as before: disabled by the open dialog
+    probe.CloseDialogAndExit(dialog);
+    EXPECT_TRUE(IsWindowEnabled(window) || !IsWindow(window)) << c.command;
+  }
+}
+
+TEST(ExceptionDialog, TwoProcessesAppendingToOneLogLoseNoReport) {
+  const std::string path = MakeTempDir("crash-shared-log") + "shared.log";
+  constexpr int kReports = 25;
+  const std::string command = "save-log \"" + path + "\" " + std::to_string(kReports);
+  ProbeRun first(command), second(command);
+  EXPECT_EQ(first.Wait(30000), DWORD{0});
+  EXPECT_EQ(second.Wait(30000), DWORD{0});
+  const std::string log = ReadFileBytes(path);
+  EXPECT_EQ(log.rfind("\xEF\xBB\xBF" + std::string(78, '='), 0), 0u);
+  EXPECT_EQ(log.find("\xEF\xBB\xBF", 3), std::string::npos);  // created once
+  for (const ProbeRun* probe : {&first, &second})
+    for (int i = 0; i < kReports; ++i) {
+      const std::string line = "Report " + std::to_string(i) + " of process " + std::to_string(probe->Id()) + "\r\n";
+      EXPECT_NE(log.find(line), std::string::npos) << line;
+    }
+  size_t stamps = 0;
+  for (size_t at = log.find("\r\n= "); at != std::string::npos; at = log.find("\r\n= ", at + 1)) ++stamps;
+  EXPECT_EQ(stamps, size_t{2 * kReports});
+}
+
 // Sets a value of the settings key for one test and puts back what was there.
 class ScopedSettingsValue {
  public:
@@ -501,6 +684,78 @@ TEST(ExceptionDialog, ChooserStartUpStepRaisingOpensTheDialog) {
   EXPECT_TRUE(WindowsOf(quorvane.Id(), "TExceptionDialogMail").empty());
   PostMessageA(chooser, WM_CLOSE, 0, 0);
   EXPECT_TRUE(quorvane.Wait(20000).has_value());
+}
+
+// Tells Wine, for the named programs, to take the first file it finds for those DLL names
+// instead of its own, as Windows does for DLLs that are not on its known-DLLs list (in the
+// test's prefix; a Wine child reads WINEDLLOVERRIDES from the Unix environment only).
+class ScopedNativeFirst {
+ public:
+  ScopedNativeFirst(std::initializer_list<const char*> programs, std::initializer_list<const char*> dlls) {
+    for (const char* program : programs) {
+      const std::string path = std::string("Software\\Wine\\AppDefaults\\") + program + "\\DllOverrides";
+      HKEY key = nullptr;
+      if (RegCreateKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS)
+        continue;
+      for (const char* dll : dlls) RegSetValueExA(key, dll, 0, REG_SZ, reinterpret_cast<const BYTE*>("native,builtin"), 15);
+      RegCloseKey(key);
+      paths_.push_back(std::string("Software\\Wine\\AppDefaults\\") + program);
+    }
+  }
+  ~ScopedNativeFirst() {
+    for (const std::string& path : paths_) RegDeleteTreeA(HKEY_CURRENT_USER, path.c_str());
+  }
+  ScopedNativeFirst(const ScopedNativeFirst&) = delete;
+  ScopedNativeFirst& operator=(const ScopedNativeFirst&) = delete;
+
+ private:
+  std::vector<std::string> paths_;
+};
+
+// DLLs named like system DLLs beside a copy of the program. Wine is told to prefer such files
+// to its own, as Windows does for DLLs that are not on its known-DLLs list: none of them may
+// be loaded while the report is built, Send runs or the chooser paints.
+TEST(ExceptionDialog, DllsPlacedBesideTheProgramAreNotLoaded) {
+  const char* record = std::getenv("QV_MAIL_RECORD");
+  ASSERT_NE(record, nullptr) << "run through ctest: it puts the stand-in mail client on PATH";
+  std::string recordPath = std::string("Z:") + record;
+  for (char& c : recordPath)
+    if (c == '/') c = '\\';
+  DeleteFileA(recordPath.c_str());
+
+  const std::string folder = MakeTempDir("planted");
+  ASSERT_TRUE(CopyFileA(ProductPath().c_str(), (folder + "quorvane.exe").c_str(), FALSE));
+  ASSERT_TRUE(CopyFileA((BuildDir() + "crash_probe.exe").c_str(), (folder + "crash_probe.exe").c_str(), FALSE));
+  const auto kPlanted = {"uxtheme", "mapi32", "dbghelp", "comdlg32"};
+  for (const char* name : kPlanted)
+    ASSERT_TRUE(CopyFileA((BuildDir() + "planted.dll").c_str(), (folder + name + ".dll").c_str(), FALSE)) << name;
+  auto loaded = [&](const char* name) {
+    return GetFileAttributesA((folder + name + ".dll.loaded").c_str()) != INVALID_FILE_ATTRIBUTES;
+  };
+  ScopedNativeFirst overrides({"quorvane.exe", "crash_probe.exe"}, kPlanted);
+
+  // The set-up plants for real: a plain load from that folder takes the planted file.
+  EXPECT_TRUE(RunAndWait("\"" + folder + "crash_probe.exe\" load-library uxtheme.dll").has_value());
+  ASSERT_TRUE(loaded("uxtheme")) << "Wine did not prefer the planted DLL; the test proves nothing here";
+  DeleteFileA((folder + "uxtheme.dll.loaded").c_str());
+
+  ScopedSettingsValue wrongType("DefaultAssociation", 1);
+  ChildProcess quorvane("\"" + folder + "quorvane.exe\" \"C:\\x.torrent\"");
+  HWND dialog = WaitForWindow(quorvane.Id(), "TExceptionDialogMail");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, kSend)) != FALSE; }));  // report built
+  Click(dialog, kSend);
+  ASSERT_TRUE(WaitUntil([&] { return GetFileAttributesA(recordPath.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog) != FALSE; }));
+  Click(dialog, kOk);
+  HWND chooser = WaitForWindow(quorvane.Id(), "TfMain");
+  ASSERT_NE(chooser, nullptr);
+  RedrawWindow(chooser, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
+  Sleep(1000);  // time to paint
+  SendMessageTimeoutA(chooser, WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr);
+  PostMessageA(chooser, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(quorvane.Wait(20000).has_value());
+  for (const char* name : kPlanted) EXPECT_FALSE(loaded(name)) << name << ".dll beside the program was loaded";
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 
 #include "crash/ExceptionTracking_win.h"
 #include "crash/HardwareExceptions_win.h"
+#include "crash/ThreadList_win.h"
 #include "platform/Window_win.h"
 
 namespace qv {
@@ -29,6 +30,13 @@ __attribute__((noinline)) void ThrowRuntimeError() { throw std::runtime_error("f
 __attribute__((noinline)) void ThrowLogicError() { throw std::logic_error("second"); }
 volatile int* volatile nowhere = nullptr;
 __attribute__((noinline)) void WriteThroughNull() { *nowhere = 1; }
+// Recurses until the stack runs out; the array, read after the call, keeps each frame large.
+__attribute__((noinline)) int Recurse(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  if (depth >= 0) Recurse(depth + 1);
+  return frame[0];
+}
 
 class ExceptionTracking : public ::testing::Test {
  protected:
@@ -155,6 +163,76 @@ TEST_F(ExceptionTracking, NestedGuardsAndOrdinaryExceptionsStillWork) {
   EXPECT_EQ(outer, 1);
   EXPECT_EQ(MessageOf(caught_), "second");
   EXPECT_EQ(GuardCallback(3, [] { return LRESULT{4}; }), 4);
+}
+
+void Count(void* counter) { ++*static_cast<int*>(counter); }
+
+// Cleanups run exactly when a fault abandons the frames that registered them.
+TEST_F(ExceptionTracking, FaultCleanupsRunOnlyForTheGuardTheFaultLeaves) {
+  static int faulted = 0, ended = 0, outer = 0, unguarded = 0;
+  faulted = ended = outer = unguarded = 0;
+  GuardCallback(0, []() -> LRESULT {
+    FaultCleanup cleanup(Count, &faulted);
+    WriteThroughNull();
+    return 0;
+  });
+  GuardCallback(0, []() -> LRESULT {
+    FaultCleanup cleanup(Count, &ended);
+    return 0;
+  });
+  GuardCallback(0, []() -> LRESULT {
+    FaultCleanup cleanup(Count, &outer);
+    try {
+      GuardedCall([] { WriteThroughNull(); });  // an inner guard takes this fault
+    } catch (const EAccessViolation&) {
+    }
+    return 0;
+  });
+  { FaultCleanup cleanup(Count, &unguarded); }
+  EXPECT_EQ(faulted, 1);
+  EXPECT_EQ(ended, 0);
+  EXPECT_EQ(outer, 0);
+  EXPECT_EQ(unguarded, 0);
+}
+
+// A fault while the thread list is walked leaves the list usable: its lock was released.
+TEST_F(ExceptionTracking, FaultInsideTheLockedThreadListWalkReleasesTheLock) {
+  HANDLE release = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  // On the heap: with the lock still held, the worker could never leave the list, and
+  // joining it would hang the test instead of failing it.
+  auto* worker = new TrackedThread(StartThread("waiter", "TWorker", [release] { WaitForSingleObject(release, INFINITE); }));
+  GuardCallback(0, []() -> LRESULT {
+    ThreadList::Instance().ForEachLocked([](const RegisteredThread&) { WriteThroughNull(); });
+    return 0;
+  });
+  EXPECT_TRUE(caught_);
+  // Asked on another thread: a lock still held would keep it waiting, not this test.
+  HANDLE asker = CreateThread(
+      nullptr, 0, [](void*) -> DWORD { return static_cast<DWORD>(ThreadList::Instance().Ids().size()); }, nullptr, 0, nullptr);
+  ASSERT_EQ(WaitForSingleObject(asker, 5000), WAIT_OBJECT_0) << "the thread list stayed locked";
+  DWORD registered = 0;
+  GetExitCodeThread(asker, &registered);
+  EXPECT_EQ(registered, 1u);
+  CloseHandle(asker);
+  SetEvent(release);
+  delete worker;  // joins it
+  CloseHandle(release);
+}
+
+TEST_F(ExceptionTracking, StackOverflowInAGuardArrivesAsEStackOverflowEachTime) {
+  for (int round = 0; round < 2; ++round) {
+    caught_ = nullptr;
+    GuardCallback(0, []() -> LRESULT {
+      Recurse(0);
+      return 0;
+    });
+    ASSERT_TRUE(caught_) << "round " << round;
+    EXPECT_EQ(MessageOf(caught_).rfind("EStackOverflow: Stack overflow at address ", 0), 0u) << MessageOf(caught_);
+    const auto list = LastExceptStackList(GetCurrentThreadId());
+    ASSERT_TRUE(list.has_value());
+    EXPECT_EQ(FunctionStart(list->addresses[0]), Start(&Recurse));  // the faulting address alone
+    EXPECT_EQ(list->addresses.size(), 1u);
+  }
 }
 
 }  // namespace

@@ -123,6 +123,7 @@ class ReportBody : public ::testing::Test {
   ReportContext OnThisThread() const {
     ReportContext context;
     context.mainThreadId = context.exceptionThreadId = GetCurrentThreadId();
+    context.exceptionStack = LastExceptStackList(GetCurrentThreadId());
     return context;
   }
   std::string WorkerHeading(size_t index, const char* name) const {
@@ -224,6 +225,7 @@ TEST_F(ReportBody, ModuleBlockListsModulesAscendingWithVersionsAndUnitRecords) {
 TEST_F(ReportBody, ExceptionOnAWorkerLeavesThatWorkerOutOfTheThreadBlocks) {
   ReportContext context = OnThisThread();
   context.exceptionThreadId = workers_[0].Id();
+  context.exceptionStack = LastExceptStackList(workers_[0].Id());
   const auto blocks = Blocks(CollectBody(context));
   EXPECT_EQ(blocks[0][1], "Exception thread ID = " + std::to_string(workers_[0].Id()));
   EXPECT_EQ(FindBlock(blocks, "Exception stack"), nullptr);  // nothing was raised there
