@@ -16,6 +16,7 @@
 
 #include "platform/Handle_win.h"
 #include "tests/support/Process_win.h"
+#include "tests/support/WindowProbe_win.h"
 
 namespace qv::test {
 namespace {
@@ -168,8 +169,9 @@ std::vector<std::string> RegistryLinesNamingTheProduct(const std::string& export
   while (start < text.size()) {
     size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
-    const std::string line = text.substr(start, end - start);
+    std::string line = text.substr(start, end - start);
     start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
     if (!line.empty() && line[0] == '[') currentKey = line;
     std::string lower = line;
     std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -179,12 +181,74 @@ std::vector<std::string> RegistryLinesNamingTheProduct(const std::string& export
   return found;
 }
 
+
+// --- the wizard, driven as a user would ---------------------------------------
+
+// The control with that id anywhere inside the window (the pages are child dialogs).
+HWND ControlWithId(HWND window, int id) {
+  struct Search {
+    int id;
+    HWND found;
+  } search{id, nullptr};
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (GetDlgCtrlID(child) != s->id) return TRUE;
+        s->found = child;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+void Click(HWND button) { PostMessageA(button, BM_CLICK, 0, 0); }
+
+constexpr int kNextButton = 1;       // Next, Install and Finish
+constexpr int kFolderEdit = 1019;    // the folder field of the directory page
+
+// A Yes/No message box of the process, such as the warning of a folder without a player.
+HWND YesNoBoxOf(DWORD processId) {
+  for (HWND window : WindowsOf(processId, "#32770"))
+    if (GetDlgItem(window, IDNO) != nullptr) return window;
+  return nullptr;
+}
+
+class SetupWizard {
+ public:
+  explicit SetupWizard(const std::string& commandLine) : process_(commandLine) {
+    window_ = WaitForWindow(process_.Id(), "#32770", "Quorvane Setup", 60000);
+  }
+  DWORD Id() const { return process_.Id(); }
+  HWND Window() const { return window_; }
+  std::optional<DWORD> Wait(DWORD timeoutMs) { return process_.Wait(timeoutMs); }
+
+  // The folder field of the directory page, after pressing Next once when another page
+  // (the choice of all users, offered to an elevated Setup) comes first; null if none.
+  HWND ReachFolderPage() {
+    auto visibleField = [&] {
+      HWND field = ControlWithId(window_, kFolderEdit);
+      return field != nullptr && IsWindowVisible(field) ? field : nullptr;
+    };
+    if (!WaitUntil([&] { return visibleField() != nullptr; }, 3000)) {
+      PressNext();
+      WaitUntil([&] { return visibleField() != nullptr; }, 30000);
+    }
+    return visibleField();
+  }
+  void PressNext() { Click(GetDlgItem(window_, kNextButton)); }
+
+ private:
+  ChildProcess process_;
+  HWND window_ = nullptr;
+};
+
 // --- the fixture ------------------------------------------------------------
 
 class InstallerE2E : public ::testing::Test {
  protected:
-  static std::string Setup() { return BuildDir() + QV_SETUP_NAME; }
-  static std::string OlderSetup() { return BuildDir() + "installer-tests\\" QV_OLDER_SETUP_NAME; }
+  static std::string SetupProgram() { return BuildDir() + QV_SETUP_NAME; }
+  static std::string OlderSetupProgram() { return BuildDir() + "installer-tests\\" QV_OLDER_SETUP_NAME; }
   static std::string PerUserFolder() { return LocalAppData() + "\\Programs\\Quorvane"; }
 
   void SetUp() override {
@@ -247,7 +311,7 @@ class InstallerE2E : public ::testing::Test {
 TEST_F(InstallerE2E, SilentInstallTakesOverAndSilentUninstallGivesBack) {
   ExpectClientOpensBothKinds();  // the stand-in client really is the owner to begin with
 
-  ASSERT_EQ(RunTreeAndWait("\"" + Setup() + "\" /S"), 0u);
+  ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
   const std::string folder = PerUserFolder();
   ExpectInstalledIn(folder, HKEY_CURRENT_USER);
   EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayName"), "Quorvane");
@@ -277,14 +341,14 @@ TEST_F(InstallerE2E, SilentInstallTakesOverAndSilentUninstallGivesBack) {
 }
 
 TEST_F(InstallerE2E, UpdateAndReinstallKeepSettingsAndUninstallingTwiceChangesNothingMore) {
-  ASSERT_EQ(RunTreeAndWait("\"" + OlderSetup() + "\" /S"), 0u);
+  ASSERT_EQ(RunTreeAndWait("\"" + OlderSetupProgram() + "\" /S"), 0u);
   EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), "0.9.0.0");
   WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe", kRemembered);
   WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExeMagnet", kRemembered);
 
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE("install over it, run " + std::to_string(run));
-    ASSERT_EQ(RunTreeAndWait("\"" + Setup() + "\" /S"), 0u);
+    ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
     ExpectInstalledIn(PerUserFolder(), HKEY_CURRENT_USER);
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), QV_VERSION);
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe"), kRemembered);
@@ -323,7 +387,7 @@ TEST_F(InstallerE2E, PlayerFolderIsProposedAndKeepsItsOwnFilesOnUninstall) {
     const std::string vlc = player + "\\vlc.exe";
     WriteText(c.root, kPlayerAppPath, "", c.quoted ? "\"" + vlc + "\"" : vlc);
 
-    ASSERT_EQ(RunTreeAndWait("\"" + Setup() + "\" /S"), 0u);
+    ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
     ExpectInstalledIn(player, HKEY_CURRENT_USER);
 
     UninstallThroughTheEntry(HKEY_CURRENT_USER);
@@ -337,7 +401,7 @@ TEST_F(InstallerE2E, PlayerFolderIsProposedAndKeepsItsOwnFilesOnUninstall) {
 // An elevated Setup can install for all users: Program Files, and the entry under HKLM.
 // (Under Wine every process is elevated.)
 TEST_F(InstallerE2E, AllUsersInstallWritesItsEntryUnderTheMachineRoot) {
-  ASSERT_EQ(RunTreeAndWait("\"" + Setup() + "\" /S /ALLUSERS"), 0u);
+  ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S /ALLUSERS"), 0u);
   const std::string folder = ProgramFiles() + "\\Quorvane";
   ExpectInstalledIn(folder, HKEY_LOCAL_MACHINE);
 
@@ -348,11 +412,68 @@ TEST_F(InstallerE2E, AllUsersInstallWritesItsEntryUnderTheMachineRoot) {
 
 TEST_F(InstallerE2E, FolderGivenOnTheCommandLineIsUsedWithoutAPlayer) {
   const std::string folder = "C:\\Somewhere Else\\Q";
-  ASSERT_EQ(RunTreeAndWait("\"" + Setup() + "\" /S /D=" + folder), 0u);
+  ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S /D=" + folder), 0u);
   ExpectInstalledIn(folder, HKEY_CURRENT_USER);
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(folder);
   EXPECT_FALSE(FolderExists(folder));
+}
+
+// A folder without vlc.exe gets a warning that lets the user go on or choose again.
+TEST_F(InstallerE2E, FolderPageWarnsWithoutRefusingWhenTheFolderHasNoPlayer) {
+  const std::string folder = "C:\\No Player Here";
+  SetupWizard wizard("\"" + SetupProgram() + "\" /D=" + folder);
+  ASSERT_NE(wizard.Window(), nullptr);
+  HWND field = wizard.ReachFolderPage();
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(TextOf(field), folder);
+
+  wizard.PressNext();
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = YesNoBoxOf(wizard.Id())) != nullptr; }));
+  const std::string text = MessageBoxText(box);
+  EXPECT_NE(text.find("There is no vlc.exe in"), std::string::npos) << text;
+  EXPECT_NE(text.find(folder), std::string::npos) << text;
+  Click(GetDlgItem(box, IDNO));  // choose again: still on the folder page, nothing copied
+  ASSERT_TRUE(WaitUntil([&] { return YesNoBoxOf(wizard.Id()) == nullptr; }));
+  EXPECT_TRUE(IsWindowVisible(field));
+  EXPECT_FALSE(FileExists(folder + "\\quorvane.exe"));
+
+  wizard.PressNext();
+  ASSERT_TRUE(WaitUntil([&] { return (box = YesNoBoxOf(wizard.Id())) != nullptr; }));
+  Click(GetDlgItem(box, IDYES));  // go on regardless
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(folder + "\\uninstall.exe"); }, 60000));
+  HWND next = GetDlgItem(wizard.Window(), kNextButton);
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(next) == "&Finish"; }, 60000));
+  Click(next);
+  EXPECT_EQ(wizard.Wait(30000), 0u);
+  ExpectInstalledIn(folder, HKEY_CURRENT_USER);
+
+  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  ExpectNothingLeftIn(folder);
+}
+
+TEST_F(InstallerE2E, FolderPageProposesThePlayerFolderAndGoesOnWithoutAWarning) {
+  const std::string player = "C:\\Players\\Zantrope";
+  CopyInto(RecorderPath(), player + "\\vlc.exe");
+  WriteText(HKEY_CURRENT_USER, kPlayerAppPath, "", player + "\\vlc.exe");
+  SetupWizard wizard("\"" + SetupProgram() + "\"");
+  ASSERT_NE(wizard.Window(), nullptr);
+  HWND field = wizard.ReachFolderPage();
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(TextOf(field), player);
+
+  wizard.PressNext();
+  ASSERT_TRUE(WaitUntil([&] { return FileExists(player + "\\uninstall.exe"); }, 60000));
+  EXPECT_EQ(YesNoBoxOf(wizard.Id()), nullptr);
+  HWND next = GetDlgItem(wizard.Window(), kNextButton);
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(next) == "&Finish"; }, 60000));
+  Click(next);
+  EXPECT_EQ(wizard.Wait(30000), 0u);
+
+  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  ExpectNothingLeftIn(player);
+  EXPECT_TRUE(FileExists(player + "\\vlc.exe"));
 }
 
 }  // namespace
