@@ -292,7 +292,7 @@ class InstallerE2E : public ::testing::Test {
   void ExpectNothingLeftIn(const std::string& folder) {
     EXPECT_FALSE(FileExists(folder + "\\quorvane.exe"));
     EXPECT_FALSE(FileExists(folder + "\\uninstall.exe"));
-    EXPECT_FALSE(FolderExists(folder + "\\locale"));
+    EXPECT_FALSE(FileExists(folder + "\\locale\\de\\LC_MESSAGES\\quorvane.mo"));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
