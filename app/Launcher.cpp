@@ -10,9 +10,10 @@ bool IsSilentFlag(const std::vector<std::string>& arguments) {
   return !arguments.empty() && AsciiLower(arguments.front()) == "/silent";
 }
 
-LaunchWay ChooseLaunchWay(const std::vector<std::string>& arguments, const std::string& rememberedProgram) {
+LaunchWay ChooseLaunchWay(const std::vector<std::string>& arguments, const std::string& rememberedProgram,
+                          bool shiftHeld) {
   if (arguments.empty() || IsSilentFlag(arguments)) return LaunchWay::TakeOver;
-  return rememberedProgram.empty() ? LaunchWay::Chooser : LaunchWay::HandOff;
+  return rememberedProgram.empty() || shiftHeld ? LaunchWay::Chooser : LaunchWay::HandOff;
 }
 
 int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& host) {
@@ -22,7 +23,10 @@ int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& h
   const bool silent = IsSilentFlag(arguments);
   // Read on every run, also when the run goes on to take over.
   const std::string remembered = ReadDefaultExe(IsMagnetURI(argument));
-  switch (ChooseLaunchWay(arguments, remembered)) {
+  // The key is read only where it can change the way: an argument with a remembered program.
+  const bool shiftHeld =
+      ChooseLaunchWay(arguments, remembered, false) == LaunchWay::HandOff && host.shiftHeld && host.shiftHeld();
+  switch (ChooseLaunchWay(arguments, remembered, shiftHeld)) {
     case LaunchWay::HandOff:
       ExecuteDownload(remembered, argument);  // a failed launch is silent
       break;

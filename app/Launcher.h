@@ -11,14 +11,17 @@ struct LauncherHost {
   std::function<void(const std::string&)> setTitle;  // the application title
   std::function<std::string()> exePath;              // full path of the running executable
   std::function<void()> runChooser;                  // create the chooser window, run the loop
+  std::function<bool()> shiftHeld;                   // Shift is down now (unset: never)
 };
 
 // The three ways a run can go.
 enum class LaunchWay { HandOff, TakeOver, Chooser };
 
-// Which way a run goes for these arguments (the program name excluded) and the
-// remembered program of the argument's kind.
-LaunchWay ChooseLaunchWay(const std::vector<std::string>& arguments, const std::string& rememberedProgram);
+// Which way a run goes for these arguments (the program name excluded), the remembered
+// program of the argument's kind and the Shift key: held, it brings the chooser back for
+// this one open while the program stays remembered.
+LaunchWay ChooseLaunchWay(const std::vector<std::string>& arguments, const std::string& rememberedProgram,
+                          bool shiftHeld);
 bool IsSilentFlag(const std::vector<std::string>& arguments);
 
 // The whole start-up; returns the process exit code.

@@ -61,6 +61,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     host.setTitle = [](const std::string& title) { qv::TApplication::Instance().SetTitle(title); };
     host.exePath = [] { return qv::TApplication::Instance().ExeName(); };
     host.runChooser = [] { qv::RunChooser(); };
+    // The physical key now, not the state of messages this thread has not yet read.
+    host.shiftHeld = [] { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; };
     return qv::RunLauncher(CommandArguments(), host);
   } catch (...) {
     return ShowFatalException(std::current_exception());

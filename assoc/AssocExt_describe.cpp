@@ -5,6 +5,17 @@
 #include "platform/RtlText.h"
 
 namespace qv {
+namespace {
+
+// The part of a program path after its folder or drive. Windows takes "/" as well as "\\"
+// between folders and native paths have "/": both builds split at all of them, so they name
+// the same file alike.
+std::string_view ProgramFileName(std::string_view path) {
+  const size_t separator = path.find_last_of("\\/:");
+  return separator == std::string_view::npos ? path : path.substr(separator + 1);
+}
+
+}  // namespace
 
 void GetExeDescription(std::string_view fileName, std::string& description) {
   try {
@@ -14,7 +25,7 @@ void GetExeDescription(std::string_view fileName, std::string& description) {
     description = std::move(value);
   } catch (...) {
     // Whatever went wrong, the program is still named: by its file name.
-    GetBaseName(ExtractFileName(fileName), description);
+    GetBaseName(ProgramFileName(fileName), description);
   }
 }
 

@@ -1,8 +1,8 @@
 #include "platform/MoCatalog.h"
 
 #include <cstdint>
-#include <fstream>
-#include <iterator>
+#include <cstdio>
+#include <memory>
 
 #include "platform/RtlText.h"
 
@@ -90,10 +90,13 @@ MoCatalog MoCatalog::FromBytes(std::string_view bytes) {
 }
 
 MoCatalog MoCatalog::FromFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
+  // C streams: the stream library would add its locale machinery to the executable.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
   if (!in) throw ECatalogueError("Can not open message catalogue " + path);
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) throw ECatalogueError("Can not read message catalogue " + path);
+  std::string bytes;
+  char block[16384];
+  for (size_t got; (got = std::fread(block, 1, sizeof block, in.get())) > 0;) bytes.append(block, got);
+  if (std::ferror(in.get())) throw ECatalogueError("Can not read message catalogue " + path);
   return FromBytes(bytes);
 }
 

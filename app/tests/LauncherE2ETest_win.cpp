@@ -1,12 +1,66 @@
 // quorvane.exe run for real under the test prefix: the direct hand-off to a remembered program.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "platform/Registry.h"
 #include "tests/support/WindowProbe_win.h"
 #include "tests/support/Process_win.h"
 
 namespace qv::test {
 namespace {
+
+bool ShiftDown() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
+
+// Wine takes keyboard input from the X display only through a window of its own that has the
+// X focus, as a desktop always has one: this window, read by a thread of its own, holds it.
+class InputWindow {
+ public:
+  InputWindow() : thread_([this] { Run(); }) { WaitUntil([this] { return ready_.load(); }, 10000); }
+  ~InputWindow() {
+    PostThreadMessageA(threadId_, WM_QUIT, 0, 0);
+    thread_.join();
+  }
+  InputWindow(const InputWindow&) = delete;
+  InputWindow& operator=(const InputWindow&) = delete;
+
+ private:
+  void Run() {
+    threadId_ = GetCurrentThreadId();
+    HWND window = CreateWindowExA(0, "STATIC", "Quorvane test input", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 240,
+                                  120, nullptr, nullptr, nullptr, nullptr);
+    SetForegroundWindow(window);
+    MSG message;
+    PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists from here
+    ready_ = true;
+    while (GetMessageA(&message, nullptr, 0, 0) > 0) DispatchMessageA(&message);
+    DestroyWindow(window);
+  }
+
+  std::atomic<DWORD> threadId_{0};
+  std::atomic<bool> ready_{false};
+  std::thread thread_;
+};
+
+// Shift held down on the X display for a scope: input as a user's finger gives it, through the
+// X server and Wine's own input path, not a message posted to a window. Held() once Windows
+// programs see it down.
+class ShiftHeldOnDisplay {
+ public:
+  ShiftHeldOnDisplay() : held_(RunUnixCommand("xdotool keydown shift") && WaitUntil(ShiftDown, 5000)) {}
+  ~ShiftHeldOnDisplay() {
+    RunUnixCommand("xdotool keyup shift");
+    WaitUntil([] { return !ShiftDown(); }, 5000);
+  }
+  ShiftHeldOnDisplay(const ShiftHeldOnDisplay&) = delete;
+  ShiftHeldOnDisplay& operator=(const ShiftHeldOnDisplay&) = delete;
+  bool Held() const { return held_; }
+
+ private:
+  InputWindow input_;
+  bool held_;
+};
 
 class LauncherE2E : public ::testing::Test {
  protected:
@@ -36,6 +90,28 @@ class LauncherE2E : public ::testing::Test {
 TEST_F(LauncherE2E, TorrentPathGoesToTheRememberedProgramInOneArgument) {
   Remember("DefaultExe", RecorderPath());
   const std::string torrent = "C:\\My Torrents\\Some Movie (2010) [x].torrent";
+  EXPECT_EQ(RunProduct("\"" + torrent + "\""), 0u);
+  const auto received = WaitForRecord(record_);
+  ASSERT_TRUE(received.has_value());
+  EXPECT_EQ(*received, std::vector<std::string>{torrent});
+}
+
+TEST_F(LauncherE2E, ShiftHeldAtStartOpensTheChooserInsteadOfTheRememberedProgram) {
+  Remember("DefaultExe", RecorderPath());
+  const std::string torrent = "C:\\Downloads\\Some.Movie.2010.torrent";
+  {
+    ShiftHeldOnDisplay shift;
+    ASSERT_TRUE(shift.Held()) << "xdotool could not press Shift";
+    ChildProcess product("\"" + ProductPath() + "\" \"" + torrent + "\"");
+    const HWND chooser = WaitForWindow(product.Id(), "TfMain");
+    ASSERT_NE(chooser, nullptr) << "no chooser while Shift was held";
+    PostMessageA(chooser, WM_CLOSE, 0, 0);
+    EXPECT_EQ(product.Wait(10000), 0u);
+  }
+  EXPECT_FALSE(WaitForRecord(record_, 500).has_value()) << "the remembered program was started";
+
+  // Released: the program is still remembered and gets the path with no window; a chooser
+  // would keep the process running.
   EXPECT_EQ(RunProduct("\"" + torrent + "\""), 0u);
   const auto received = WaitForRecord(record_);
   ASSERT_TRUE(received.has_value());

@@ -19,6 +19,7 @@ class Launcher : public ::testing::Test {
     host_.setTitle = [this](const std::string& title) { titles_.push_back(title); };
     host_.exePath = [] { return std::string("C:\\Program Files\\Quorvane\\quorvane.exe"); };
     host_.runChooser = [this] { ++chooserRuns_; };
+    host_.shiftHeld = [this] { return shiftHeld_; };
   }
 
   int Run(std::vector<std::string> arguments) { return RunLauncher(arguments, host_); }
@@ -32,29 +33,37 @@ class Launcher : public ::testing::Test {
   LauncherHost host_;
   std::vector<std::string> titles_;
   int chooserRuns_ = 0;
+  bool shiftHeld_ = false;
 };
 
-TEST(ChooseLaunchWay, FollowsTheFirstArgumentAndTheRememberedProgram) {
+TEST(ChooseLaunchWay, FollowsTheFirstArgumentTheRememberedProgramAndShift) {
   struct Case {
     std::vector<std::string> arguments;
     std::string remembered;
+    bool shift;
     LaunchWay way;
   };
   const Case cases[] = {
-      {{}, "", LaunchWay::TakeOver},
-      {{}, "C:\\p.exe", LaunchWay::TakeOver},
-      {{"/silent"}, "C:\\p.exe", LaunchWay::TakeOver},
-      {{"/SILENT"}, "", LaunchWay::TakeOver},
-      {{"/Silent"}, "", LaunchWay::TakeOver},
-      {{"/silent "}, "", LaunchWay::Chooser},
-      {{"x/silent"}, "", LaunchWay::Chooser},
-      {{"C:\\a.torrent", "/silent"}, "", LaunchWay::Chooser},
-      {{"C:\\a.torrent"}, "C:\\p.exe", LaunchWay::HandOff},
-      {{""}, "", LaunchWay::Chooser},
+      {{}, "", false, LaunchWay::TakeOver},
+      {{}, "C:\\p.exe", false, LaunchWay::TakeOver},
+      {{}, "C:\\p.exe", true, LaunchWay::TakeOver},
+      {{"/silent"}, "C:\\p.exe", false, LaunchWay::TakeOver},
+      {{"/silent"}, "C:\\p.exe", true, LaunchWay::TakeOver},
+      {{"/SILENT"}, "", false, LaunchWay::TakeOver},
+      {{"/Silent"}, "", true, LaunchWay::TakeOver},
+      {{"/silent "}, "", false, LaunchWay::Chooser},
+      {{"x/silent"}, "", false, LaunchWay::Chooser},
+      {{"C:\\a.torrent", "/silent"}, "", false, LaunchWay::Chooser},
+      {{"C:\\a.torrent"}, "C:\\p.exe", false, LaunchWay::HandOff},
+      {{"C:\\a.torrent"}, "C:\\p.exe", true, LaunchWay::Chooser},
+      {{"C:\\a.torrent"}, "", true, LaunchWay::Chooser},
+      {{"magnet:?xt=urn:btih:1"}, "C:\\p.exe", true, LaunchWay::Chooser},
+      {{""}, "", false, LaunchWay::Chooser},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ChooseLaunchWay(c.arguments, c.remembered), c.way)
-        << (c.arguments.empty() ? "<none>" : c.arguments.front()) << " / " << c.remembered;
+    EXPECT_EQ(ChooseLaunchWay(c.arguments, c.remembered, c.shift), c.way)
+        << (c.arguments.empty() ? "<none>" : c.arguments.front()) << " / " << c.remembered << " / shift "
+        << c.shift;
 }
 
 TEST_F(Launcher, HandsATorrentToTheRememberedProgramWithoutAWindow) {
@@ -65,6 +74,16 @@ TEST_F(Launcher, HandsATorrentToTheRememberedProgramWithoutAWindow) {
   EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{"C:\\Player\\p.exe", "\"C:\\My Files\\a.torrent\""}));
   EXPECT_EQ(chooserRuns_, 0);
   EXPECT_EQ(titles_, std::vector<std::string>{"Quorvane"});
+}
+
+TEST_F(Launcher, ShiftHeldOpensTheChooserAndKeepsTheRememberedProgram) {
+  SaveDefaultExe("C:\\Player\\p.exe", false);
+  shell_.files = {"C:\\Player\\p.exe"};
+  shiftHeld_ = true;
+  EXPECT_EQ(Run({"C:\\a.torrent"}), 0);
+  EXPECT_TRUE(shell_.launches.empty());
+  EXPECT_EQ(chooserRuns_, 1);
+  EXPECT_EQ(ReadDefaultExe(false), "C:\\Player\\p.exe");
 }
 
 TEST_F(Launcher, MagnetSchemeInCapitalsSelectsTheMagnetProgram) {

@@ -34,6 +34,9 @@ TEST(GetExeDescription, PathsThatNameNoProgramGiveTheBaseNameOfTheFileName) {
       {"C:\\Tools\\NoDot", "NoDot"},
       {"C:client.exe", "client"},
       {"C:\\Tools\\", ""},
+      {"C:/Tools/my.client.exe", "my.client"},
+      {"/opt/tools.d/client", "client"},
+      {"C:\\a.b/c\\d.e/tool.x.exe", "tool.x"},
       {"", ""},
   };
   for (const auto& [path, description] : cases) {
@@ -43,33 +46,23 @@ TEST(GetExeDescription, PathsThatNameNoProgramGiveTheBaseNameOfTheFileName) {
   }
 }
 
-// The fallback takes the part after the last "\" or ":"; native paths have neither, so
-// there it is the whole path without the extension.
-std::string Fallback(const std::string& name) {
-#ifdef _WIN32
-  return name;
-#else
-  return test::VersionFixtureDir() + name;
-#endif
-}
-
 TEST(GetExeDescription, NamesFixtureProgramsByDescriptionOrBaseName) {
   const std::pair<const char*, std::string> cases[] = {
       {"description.exe", "Fixture Client \xC3\xA9\xE2\x82\xAC"},
       {"other_case.exe", "Other Case"},
       {"no_fixed_info.exe", "Raw Fixture"},
       {"empty_description.exe", ""},
-      {"two_tables.exe", Fallback("two_tables")},
-      {"other_root_child.exe", Fallback("other_root_child")},
-      {"past_parent.exe", Fallback("past_parent")},
-      {"bad_signature.exe", Fallback("bad_signature")},
-      {"bad_table_key.exe", Fallback("bad_table_key")},
-      {"truncated_text.exe", Fallback("truncated_text")},
-      {"no_version.exe", Fallback("no_version")},
-      {"my.client.exe", Fallback("my.client")},
-      {"NoDot", Fallback("NoDot")},
-      {"not_a_program.exe", Fallback("not_a_program")},
-      {"missing.program.exe", Fallback("missing.program")},
+      {"two_tables.exe", "two_tables"},
+      {"other_root_child.exe", "other_root_child"},
+      {"past_parent.exe", "past_parent"},
+      {"bad_signature.exe", "bad_signature"},
+      {"bad_table_key.exe", "bad_table_key"},
+      {"truncated_text.exe", "truncated_text"},
+      {"no_version.exe", "no_version"},
+      {"my.client.exe", "my.client"},
+      {"NoDot", "NoDot"},
+      {"not_a_program.exe", "not_a_program"},
+      {"missing.program.exe", "missing.program"},
   };
   for (const auto& [file, description] : cases) {
     std::string out = "unchanged";
@@ -112,11 +105,7 @@ TEST(GetExeDescription, AFolderGivesItsName) {
   dir.pop_back();
   std::string out;
   GetExeDescription(dir, out);
-#ifdef _WIN32
   EXPECT_EQ(out, "verinfo_fixtures");
-#else
-  EXPECT_EQ(out, dir);
-#endif
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 # Runs PROGRAM with ARGS (under EMULATOR when given, "|" between its words), feeding INPUT
-# on standard input, and fails unless standard output equals EXPECTED byte for byte.
+# (when given) on standard input, and fails unless standard output equals EXPECTED byte for byte.
 string(REPLACE "|" ";" emulator "${EMULATOR}")
 string(REPLACE "|" ";" args "${ARGS}")
+if(NOT INPUT)
+  set(INPUT /dev/null)
+endif()
 execute_process(COMMAND ${emulator} ${PROGRAM} ${args} INPUT_FILE ${INPUT} OUTPUT_FILE ${ACTUAL} RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${PROGRAM} ${args} ended with ${status}")

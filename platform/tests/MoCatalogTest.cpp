@@ -43,7 +43,7 @@ TEST(MoCatalog, ReadsMsgfmtCataloguesOfBothByteOrders) {
     EXPECT_EQ(catalogue.HeaderField("POT-Creation-Date"), "2024-05-06 07:08+0000");
     EXPECT_EQ(catalogue.HeaderField("pot-creation-date"), "2024-05-06 07:08+0000");
     EXPECT_EQ(catalogue.HeaderField("Content-Type"), "text/plain; charset=UTF-8");
-    EXPECT_EQ(catalogue.HeaderField("Language-Team"), "");
+    EXPECT_EQ(catalogue.HeaderField("Report-Msgid-Bugs-To"), "");
     EXPECT_EQ(catalogue.HeaderField("Language"), "de");
   }
 }

@@ -81,6 +81,23 @@ std::optional<DWORD> RunAndWait(const std::string& commandLine, DWORD timeoutMs)
   return child.Wait(timeoutMs);
 }
 
+bool RunUnixCommand(const std::string& command, DWORD timeoutMs) {
+  // Wine starts a Unix program without a process to wait for: the command leaves a marker
+  // file when it has succeeded, and that is waited for.
+  static int count = 0;
+  const std::string marker = "/tmp/qv-unix-done-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
+  const std::string windowsMarker = "Z:" + marker;
+  DeleteFileA(windowsMarker.c_str());
+  RunAndWait("/bin/sh -c \"" + command + " && touch " + marker + "\"");
+  const DWORD start = GetTickCount();
+  while (GetFileAttributesA(windowsMarker.c_str()) == INVALID_FILE_ATTRIBUTES) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(20);
+  }
+  DeleteFileA(windowsMarker.c_str());
+  return true;
+}
+
 std::optional<std::vector<std::string>> WaitForRecord(const std::string& path, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   while (GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) {

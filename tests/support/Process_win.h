@@ -47,6 +47,10 @@ class ChildProcess {
   PROCESS_INFORMATION info_{};
 };
 
+// Runs a shell command of the Unix side (xdotool, import) to its end; false when it failed
+// or did not end in time.
+bool RunUnixCommand(const std::string& command, DWORD timeoutMs = 10000);
+
 // Waits until the file exists, then returns the NUL-separated arguments recorded in it.
 std::optional<std::vector<std::string>> WaitForRecord(const std::string& path, DWORD timeoutMs = 10000);
 
