@@ -102,7 +102,7 @@ TLabel::ShownText TLabel::FitCaption(HDC dc) const {
 
 const TLabel::ShownText& TLabel::Shown(HDC dc) const {
   const RECT& place = Bounds();
-  FitKey key{caption_, place.right - place.left, place.bottom - place.top, font_};
+  FitKey key{caption_, place, font_};
   if (!(key == fitKey_)) {
     SelectedObject select(dc, font_);
     if (style_.glyph != Glyph::None) {

@@ -78,9 +78,11 @@ class TLabel : public TDrawnControl {
   // The last fitting, for the caption, place and font it was made for.
   struct FitKey {
     std::string caption;
-    LONG width = -1, height = -1;
+    RECT place{0, 0, -1, -1};
     HFONT font = nullptr;
-    bool operator==(const FitKey&) const = default;
+    bool operator==(const FitKey& other) const {
+      return caption == other.caption && EqualRect(&place, &other.place) && font == other.font;
+    }
   };
   mutable FitKey fitKey_;
   mutable ShownText shown_;

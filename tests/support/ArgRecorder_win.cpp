@@ -29,8 +29,9 @@ std::wstring RecordPath() {
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, LPWSTR, int) {
   const std::wstring target = RecordPath();
-  // Written under a temporary name and renamed, so a reader never sees half a record.
-  const std::wstring partial = target + L".part";
+  // Written under a temporary name of its own and renamed, so a reader never sees half a
+  // record, even with two stand-ins writing at once.
+  const std::wstring partial = target + L".part" + std::to_wstring(GetCurrentProcessId());
   std::FILE* out = _wfopen(partial.c_str(), L"wb");
   if (out == nullptr) return 2;
   for (int i = 1; i < __argc; ++i) {

@@ -100,15 +100,16 @@ bool RunUnixCommand(const std::string& command, DWORD timeoutMs) {
 
 std::optional<std::vector<std::string>> WaitForRecord(const std::string& path, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
-  while (GetFileAttributesW(Wide(path).c_str()) == INVALID_FILE_ATTRIBUTES) {
+  std::optional<std::string> bytes;
+  // The file may exist a moment before it can be opened (its writer renames it into place).
+  while (!(bytes = ReadBytes(path))) {
     if (GetTickCount() - start > timeoutMs) return std::nullopt;
     Sleep(20);
   }
-  const std::string bytes = ReadBytes(path).value_or("");
   std::vector<std::string> arguments;
   size_t start_at = 0;
-  for (size_t end; (end = bytes.find('\0', start_at)) != std::string::npos; start_at = end + 1)
-    arguments.push_back(bytes.substr(start_at, end - start_at));
+  for (size_t end; (end = bytes->find('\0', start_at)) != std::string::npos; start_at = end + 1)
+    arguments.push_back(bytes->substr(start_at, end - start_at));
   return arguments;
 }
 

@@ -84,7 +84,8 @@ void ExpectTextsKeepToTheirPlaces(HWND window, const std::string& trace) {
     SCOPED_TRACE("control " + std::to_string(a.id) + " shows \"" + a.shownText + "\"");
     EXPECT_TRUE(IsWholeUtf8(a.shownText));
     EXPECT_TRUE(Inside(a.textBounds, a.bounds)) << "the text leaves its place";
-    EXPECT_TRUE(Inside(a.textBounds, clientArea)) << "the text leaves the window";
+    // A place scrolled partly out of the window is not the text's doing.
+    if (Inside(a.bounds, clientArea)) EXPECT_TRUE(Inside(a.textBounds, clientArea)) << "the text leaves the window";
     for (const ControlDescription& b : controls) {
       if (&a == &b || !b.visible) continue;
       if (IsPanel(b.id)) {
@@ -168,20 +169,32 @@ TEST_F(ChooserTexts, EveryTextKeepsToItsPlaceAndEndsWithAnEllipsisWhereCut) {
     const char* language;
     std::string argument;
     const char* screenshot;
+    bool scrolled = false;  // German without a catalogue: the link below, scrolled into view
   };
   const Case cases[] = {
       {"de", "C:\\x\\The.Quiet.Harbor.2009.DVDRip.XviD-QRTZ.torrent", "fit-german"},
       {"de", "C:\\x\\" + longName, "fit-german-300"},
       {"en", "C:\\x\\" + longName, "fit-english-300"},
+      {"de", "C:\\x\\" + longName, "fit-scrolled-300", true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " " + c.screenshot);
     ScopedEnv language("LANGUAGE", c.language);
-    ChooserRun run(c.argument);
+    std::string product = ProductPath();
+    if (c.scrolled) {
+      product = MakeTempDir("no-catalogue") + "quorvane.exe";
+      ASSERT_TRUE(CopyTo(ProductPath(), product));
+    }
+    ChooserRun run(c.argument, product);
     const HWND window = run.WaitForWindow();
     ASSERT_NE(window, nullptr);
+    if (c.scrolled) {
+      ExpectTextsKeepToTheirPlaces(window, c.screenshot);  // places fitted before the scroll
+      SendMessageA(window, WM_VSCROLL, SB_BOTTOM, 0);
+      ASSERT_TRUE(DescribeControl(window, ChooserId::lTranslateTo).visible);
+    }
     ExpectTextsKeepToTheirPlaces(window, c.screenshot);
-    if (std::string(c.language) == "de") {
+    if (std::string(c.language) == "de" && !c.scrolled) {
       // The known case: "mit  anderer App. Zum Wählen klicken" is wider than the room
       // before the drop-down button.
       const ControlDescription by = DescribeControl(window, ChooserId::lDownloadBy);
