@@ -93,7 +93,6 @@ namespace qv {
 struct FaultCleanupAccess {
   static FaultCleanup*& Next(FaultCleanup& cleanup) { return cleanup.next_; }
   static void Run(const FaultCleanup& cleanup) { cleanup.release_(cleanup.value_); }
-  static void*& Guard(FaultCleanup& cleanup) { return cleanup.guard_; }
 };
 
 namespace {
@@ -146,23 +145,9 @@ bool IsRedirected(DWORD code) {
   }
 }
 
-// The file name of the module that holds the address, else the executable's.
-void ModuleFileName(uintptr_t address, char* name, size_t size) {
-  HMODULE module = nullptr;
-  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCSTR>(address), &module))
-    module = nullptr;
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(module, path, sizeof path);
-  const char* file = path;
-  for (const char* c = path; *c != '\0'; ++c)
-    if (*c == '\\' || *c == '/' || *c == ':') file = c + 1;
-  std::snprintf(name, size, "%s", file);
-}
-
 void Describe(const Fault& fault, FaultDescription& description) {
   char module[MAX_PATH];
-  ModuleFileName(fault.address, module, sizeof module);
+  ModuleOfAddress(fault.address, module, sizeof module);
   char at[MAX_PATH + 64];
   std::snprintf(at, sizeof at, " at address %016llX in module '%s'", static_cast<unsigned long long>(fault.address), module);
   const char* className = "EExternalException";
@@ -275,6 +260,20 @@ FaultCleanup::~FaultCleanup() {
       *link = next_;
       break;
     }
+}
+
+uintptr_t ModuleOfAddress(uintptr_t address, char* fileName, size_t size) {
+  HMODULE module = nullptr;
+  if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCSTR>(address), &module))
+    module = nullptr;
+  char path[MAX_PATH] = "";
+  GetModuleFileNameA(module, path, sizeof path);
+  const char* file = path;
+  for (const char* c = path; *c != '\0'; ++c)
+    if (*c == '\\' || *c == '/' || *c == ':') file = c + 1;
+  std::snprintf(fileName, size, "%s", file);
+  return reinterpret_cast<uintptr_t>(module);
 }
 
 void DescribeFault(const EXCEPTION_RECORD& record, FaultDescription& description) {

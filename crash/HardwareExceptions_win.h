@@ -67,5 +67,8 @@ struct FaultDescription {
   char message[384];
 };
 void DescribeFault(const EXCEPTION_RECORD& record, FaultDescription& description);
+// The base of the module that holds the address (0 for none) and its file name (the
+// executable's for none), without allocating.
+uintptr_t ModuleOfAddress(uintptr_t address, char* fileName, size_t size);
 
 }  // namespace qv

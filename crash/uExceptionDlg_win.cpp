@@ -130,15 +130,9 @@ void ShowFatalFaultBox(const EXCEPTION_RECORD& record) {
   FaultDescription description;
   DescribeFault(record, description);
   const auto address = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
-  HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(address), &module);
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(module, path, sizeof path);
-  const char* file = path;
-  for (const char* c = path; *c != '\0'; ++c)
-    if (*c == '\\' || *c == '/' || *c == ':') file = c + 1;
-  const uintptr_t offset = module != nullptr ? address - reinterpret_cast<uintptr_t>(module) : address;
+  char file[MAX_PATH];
+  const uintptr_t base = ModuleOfAddress(address, file, sizeof file);
+  const uintptr_t offset = base != 0 ? address - base : address;
   static char text[1024];
   std::snprintf(text, sizeof text, "Exception %s in module %s at %p.\r\n%s", description.className, file,
                 reinterpret_cast<void*>(offset), description.message);

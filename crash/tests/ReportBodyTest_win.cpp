@@ -81,6 +81,7 @@ std::vector<std::string> StackEntries(const std::vector<std::string>& block) {
 }
 
 __attribute__((noinline)) void ThrowFromReportTest() { throw std::runtime_error("report test"); }
+__attribute__((noinline)) void ThrowAfterTheCatch() { throw std::logic_error("in between"); }
 
 __attribute__((noinline)) std::vector<std::string> CollectBody(const ReportContext& context) {
   std::vector<std::string> lines;
@@ -220,6 +221,25 @@ TEST_F(ReportBody, ModuleBlockListsModulesAscendingWithVersionsAndUnitRecords) {
   GetModuleFileNameA(GetModuleHandleA("kernel32.dll"), kernel32, sizeof kernel32);
   ASSERT_FALSE(linesOf[kernel32].empty());
   EXPECT_THAT(linesOf[kernel32][0], RegexMatch(R"( {11}[0-9]+\.[0-9]+\.[0-9]+\.[0-9]+ - .*)"));
+}
+
+// The exception stack is the one taken when the exception was caught: a throw and catch
+// before the report is built does not replace it.
+TEST_F(ReportBody, ExceptionStackIsTheOneTakenWhenCaught) {
+  StartExceptionTracking();
+  try {
+    ThrowFromReportTest();
+  } catch (const std::runtime_error&) {
+  }
+  const ReportContext context = OnThisThread();
+  try {
+    ThrowAfterTheCatch();
+  } catch (const std::logic_error&) {
+  }
+  const auto blocks = Blocks(CollectBody(context));
+  const auto* block = FindBlock(blocks, "Exception stack");
+  ASSERT_NE(block, nullptr);
+  EXPECT_THAT(StackEntries(*block), NamesWithLine("qv_report_tests.exe", "ReportBodyTest_win", "ThrowFromReportTest"));
 }
 
 TEST_F(ReportBody, ExceptionOnAWorkerLeavesThatWorkerOutOfTheThreadBlocks) {
