@@ -26,7 +26,33 @@ void SaveDefaultAssociation(std::string_view programPath, bool isMagnet);
 std::string GetDefaultAssociation(bool isMagnet);
 
 // --- taking over the associations ------------------------------------------------------
+// The download client remembered is the effective owner found first (GetEffectiveOwner);
+// the classic records are written unless they already name the program.
 void SetTorrentAssociation(std::string_view programPath);
 void SetMagnetAssociation(std::string_view programPath);
+
+// --- who opens a kind: the user's choice, else the classic records -------------------------
+struct AssociationOwner {
+  std::string progId;   // the ProgID of the user's choice; empty when there is no choice
+  std::string command;  // the open command the shell follows; empty when none is found
+  std::string program;  // the program path in that command; empty when none
+};
+AssociationOwner GetEffectiveOwner(bool isMagnet);
+// True when the owner's program is the one at programPath (letter case not counting, as in
+// Windows paths).
+bool IsOwnedBy(const AssociationOwner& owner, std::string_view programPath);
+
+// --- Quorvane's registration with Windows' Default apps ----------------------------------------
+// The ProgIDs offered for the two kinds, and where the capabilities live. The capabilities
+// key is beside the settings key, not below it: the settings key keeps no subkeys.
+inline constexpr std::string_view kTorrentProgIdOwn = "Quorvane.Torrent";
+inline constexpr std::string_view kMagnetProgIdOwn = "Quorvane.Magnet";
+inline constexpr std::string_view kRegisteredAppName = "Quorvane";
+inline constexpr std::string_view kCapabilitiesKey = "Software\\Velmarc\\QuorvaneCapabilities";
+// Writes the ProgIDs, the .torrent OpenWithProgids entry, the capabilities and the
+// RegisteredApplications value for the program, for the current user (a failure raises) and
+// then for all users (where writable); one shell notification at the end. Nothing is written
+// when no file exists at programPath.
+void RegisterDefaultApps(std::string_view programPath);
 
 }  // namespace qv
