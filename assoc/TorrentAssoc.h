@@ -55,4 +55,20 @@ inline constexpr std::string_view kCapabilitiesKey = "Software\\Velmarc\\Quorvan
 // when no file exists at programPath.
 void RegisterDefaultApps(std::string_view programPath);
 
+// --- giving everything back (the uninstaller's /unregister) --------------------------------
+enum class HandBack { NotOwned, ToClient, Removed };
+struct KindHandBack {
+  HandBack result = HandBack::NotOwned;
+  std::string client;  // with ToClient: the program that opens the kind again
+};
+struct UnregisterReport {
+  KindHandBack torrent;
+  KindHandBack magnet;
+};
+// For each kind whose records name the program: hands them to the stored download client
+// when it exists, else removes them; then removes the Default apps registration, per user
+// and, where writable, for all users, and notifies the shell once. Records of other programs
+// stay. Never raises for a refused write or removal.
+UnregisterReport UnregisterAssociations(std::string_view programPath);
+
 }  // namespace qv
