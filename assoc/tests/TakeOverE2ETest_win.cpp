@@ -3,6 +3,10 @@
 // machine-wide classes, so the client is registered there.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -12,7 +16,6 @@
 #include <vector>
 
 #include "app/Launcher.h"
-#include "platform/Shell.h"
 #include "tests/support/FixedSystemVersion.h"
 #include "tests/support/Process_win.h"
 #include "tests/support/RecordingMessageBoxes.h"
@@ -170,7 +173,7 @@ class TakeOverE2E : public ::testing::Test {
   void TearDown() override {
     if (!RunningUnderWine()) return;
     DeleteTouchedKeys();
-    for (const char* file : {"record.bin", "owner.txt"}) DeleteFileA((dir_ + file).c_str());
+    for (const char* file : {"record.bin", "owner.txt", "a.torrent"}) DeleteFileA((dir_ + file).c_str());
     DeleteFileA(client_.c_str());
     RemoveDirectoryA(dir_.c_str());
   }
@@ -246,6 +249,40 @@ TEST_F(TakeOverE2E, WithoutArgumentTheSuccessBoxReportsAndTheRunEndsWithZero) {
   EXPECT_EQ(product.Wait(10000), 0u);
   EXPECT_EQ(Raw(HKEY_CURRENT_USER, "Software\\Classes\\Torrent File\\Shell\\Open\\Command"),
             Sz("\"" + Product() + "\" \"%1\""));
+}
+
+// What the uninstaller runs: after it, the shell opens both kinds with the client again, and
+// no key or value of the classes, the capabilities or the registered applications names
+// Quorvane (the settings key is the uninstaller's to delete).
+TEST_F(TakeOverE2E, UnregisterAfterTheTakeOverGivesBothKindsBackAndLeavesNothingOfQuorvane) {
+  ASSERT_EQ(RunAndWait("\"" + Product() + "\" /silent"), 0u);
+  ASSERT_EQ(Raw(HKEY_LOCAL_MACHINE, kRegisteredApplications, "Quorvane"), Sz(kCapabilities));
+
+  EXPECT_EQ(RunAndWait("\"" + Product() + "\" /unregister /silent"), 0u);
+
+  const std::string command = "\"" + client_ + "\" \"%1\"";
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    EXPECT_EQ(Raw(root, "Software\\Classes\\Torrent File\\Shell\\Open\\Command"), Sz(command));
+    EXPECT_EQ(Raw(root, "Software\\Classes\\Magnet\\Shell\\Open\\Command"), Sz(command));
+  }
+  for (const auto& [where, value] : Snapshot()) {
+    if (where.rfind(std::string("HKCU\\") + kSettingsKey + "|", 0) == 0) continue;
+    std::string text = where + " = " + value.data;
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(text.find("quorvane"), std::string::npos) << where;
+  }
+
+  const std::string record = dir_ + "record.bin", torrent = dir_ + "a.torrent";
+  ScopedEnv recordTo("QV_RECORD_FILE", record);
+  CloseHandle(CreateFileA(torrent.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  for (const std::string& target : {torrent, std::string("magnet:?xt=urn:btih:0123&dn=Back")}) {
+    DeleteFileA(record.c_str());
+    EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL)),
+              32);
+    const auto received = WaitForRecord(record);
+    ASSERT_TRUE(received.has_value()) << "the client was not started for " << target;
+    EXPECT_EQ(*received, std::vector<std::string>{target});
+  }
 }
 
 // The user's choice in Windows, which only Windows may write, outranks the records: the run
