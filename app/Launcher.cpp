@@ -21,6 +21,12 @@ int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& h
   host.setTitle("Quorvane");
   const std::string argument = arguments.empty() ? std::string() : arguments.front();
   const bool silent = IsSilentFlag(arguments);
+  // The uninstaller runs "/unregister /silent": before anything is read that could fail.
+  if (IsUnregisterFlag(arguments)) {
+    const bool quiet = arguments.size() > 1 && AsciiLower(arguments[1]) == "/silent";
+    RunUnregister(host.exePath(), quiet);
+    return 0;
+  }
   // Read on every run, also when the run goes on to take over.
   const std::string remembered = ReadDefaultExe(IsMagnetURI(argument));
   // The key is read only where it can change the way: an argument with a remembered program.

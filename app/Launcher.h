@@ -31,4 +31,10 @@ int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& h
 // message box unless silent. Never raises.
 void RunTakeOver(const std::string& exePath, bool silent);
 
+// "/unregister" as the first argument, letters in any case: the uninstaller's run.
+bool IsUnregisterFlag(const std::vector<std::string>& arguments);
+// Gives the associations back and removes Quorvane's registration (see UnregisterAssociations);
+// unless silent, one message box says what was handed back. Never raises.
+void RunUnregister(const std::string& exePath, bool silent);
+
 }  // namespace qv

@@ -1,6 +1,16 @@
+// The take-over run: Quorvane becomes the opener of torrent files and magnet links, registers
+// itself where Windows lets the user pick it, and reports honestly whether the shell will now
+// start it: since Windows 8 the user's own choice, which no program may write, outranks the
+// records written here.
+#include <optional>
+
 #include "app/Launcher.h"
+#include "assoc/AssocExt.h"
 #include "assoc/TorrentAssoc.h"
+#include "platform/Exception.h"
 #include "platform/MessageBox.h"
+#include "platform/Shell.h"
+#include "platform/WindowsVersion.h"
 
 namespace qv {
 namespace {
@@ -14,18 +24,84 @@ constexpr std::string_view kFailureText =
     "Can not associate Torrent files and Magnet links with\rZantrope.\r\r"
     "Please check what you have rights to do it.";
 
+// Where the user picks the program for a kind, by Windows version.
+struct DefaultAppsPage {
+  std::string file;
+  std::string parameters;
+  std::string place;  // as the user finds it by hand
+};
+
+DefaultAppsPage DefaultAppsPageFor(const WindowsVersion& version) {
+  constexpr uint32_t kFirstWindows11Build = 22000;
+  const std::string settings = "Settings > Apps > Default apps";
+  if (version.major >= 10 && version.build >= kFirstWindows11Build)
+    return {"ms-settings:defaultapps?registeredAppUser=" + std::string(kRegisteredAppName), "", settings};
+  if (version.major >= 10) return {"ms-settings:defaultapps", "", settings};
+  // Windows 8 and 8.1 (and the Windows 7 that Wine reports): the Default Programs control panel.
+  return {"control.exe", "/name Microsoft.DefaultPrograms /page pageDefaultProgram",
+          "Control Panel > Default Programs > Set your default programs"};
+}
+
+std::string OwnerName(const AssociationOwner& owner) {
+  if (owner.program.empty()) return "\"" + owner.progId + "\"";
+  std::string description;
+  GetExeDescription(owner.program, description);
+  return description;
+}
+
+std::string NotYetOwnerText(const std::optional<AssociationOwner>& torrent,
+                            const std::optional<AssociationOwner>& magnet, const std::string& place) {
+  std::string text = "Zantrope is registered for Torrent files and Magnet links, but Windows still opens\r";
+  if (torrent) text += "torrent files with " + OwnerName(*torrent) + "\r";
+  if (magnet) text += "Magnet links with " + OwnerName(*magnet) + "\r";
+  text += "\rOnly you can change this: choose Quorvane for .torrent and MAGNET in\r" + place + ".\r\r";
+  text += "Open it now?";
+  return text;
+}
+
+std::string PageFailedText(const std::string& place) {
+  return "Windows could not open " + place + ".\r\rPlease open it yourself and choose Quorvane for .torrent and MAGNET.";
+}
+
+// The owner of a kind when it is not the program at exePath.
+std::optional<AssociationOwner> OtherOwner(bool isMagnet, const std::string& exePath) {
+  AssociationOwner owner = GetEffectiveOwner(isMagnet);
+  if (IsOwnedBy(owner, exePath)) return std::nullopt;
+  return owner;
+}
+
+void OfferDefaultAppsPage(const std::optional<AssociationOwner>& torrent,
+                          const std::optional<AssociationOwner>& magnet) {
+  const DefaultAppsPage page = DefaultAppsPageFor(CurrentWindowsVersion());
+  if (!AskMessageBox(NotYetOwnerText(torrent, magnet, page.place), kCaption, MessageIcon::Warning)) return;
+  constexpr intptr_t kShellExecuteSucceeded = 32;  // ShellExecute: above this is success
+  if (ShellSeam::Get().Open(page.file, page.parameters) <= kShellExecuteSucceeded)
+    ShowMessageBox(PageFailedText(page.place), kCaption, MessageIcon::Warning);
+}
+
 }  // namespace
 
 void RunTakeOver(const std::string& exePath, bool silent) {
+  std::optional<AssociationOwner> torrentOwner, magnetOwner;
   try {
+    // Records naming a program that is not there would help nobody: that is a failure.
+    if (!FileExists(exePath)) throw Exception("The program file is missing: " + exePath);
     SetTorrentAssociation(exePath);
     SetMagnetAssociation(exePath);
+    RegisterDefaultApps(exePath);
     SaveDefaultExe("", true);
     SaveDefaultExe("", false);
-    if (!silent) ShowMessageBox(kSuccessText, kCaption, MessageIcon::Information);
+    torrentOwner = OtherOwner(false, exePath);
+    magnetOwner = OtherOwner(true, exePath);
   } catch (...) {
     if (!silent) ShowMessageBox(kFailureText, kCaption, MessageIcon::Error);
+    return;
   }
+  if (silent) return;
+  if (!torrentOwner && !magnetOwner)
+    ShowMessageBox(kSuccessText, kCaption, MessageIcon::Information);
+  else
+    OfferDefaultAppsPage(torrentOwner, magnetOwner);
 }
 
 }  // namespace qv

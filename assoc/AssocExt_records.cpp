@@ -14,12 +14,6 @@ constexpr std::string_view kClassesKey = "\\Software\\Classes\\";
 constexpr std::string_view kOpenVerbName = "&Open";
 constexpr std::string_view kOpenCommandKey = "\\Shell\\Open\\Command";
 
-std::string IconReference(std::string_view programPath, int32_t iconIndex) {
-  return std::string(programPath) + "," + std::to_string(iconIndex);
-}
-
-std::string OpenCommand(std::string_view programPath) { return "\"" + std::string(programPath) + "\" \"%1\""; }
-
 // A key that cannot be opened or created makes the write raise "Failed to set data for ''".
 void WriteDefaultValue(TRegistry& registry, const std::string& keyPath, std::string_view data) {
   registry.OpenKey(keyPath, true);
@@ -46,7 +40,35 @@ std::string ReadClassesDefault(TRegistry& classes, const std::string& keyPath) {
   return value;
 }
 
+std::string ReadUserChoice(const std::string& keyPath) {
+  TRegistry registry(regaccess::kRead, RegRoot::CurrentUser);
+  if (!registry.OpenKeyReadOnly(keyPath)) return {};
+  return registry.ReadString("ProgId");
+}
+
 }  // namespace
+
+std::string IconReference(std::string_view programPath, int32_t iconIndex) {
+  return std::string(programPath) + "," + std::to_string(iconIndex);
+}
+
+std::string OpenCommand(std::string_view programPath) { return "\"" + std::string(programPath) + "\" \"%1\""; }
+
+std::string GetProgIdCommand(std::string_view progId) {
+  if (progId.empty()) return {};
+  TRegistry classes(regaccess::kRead, RegRoot::ClassesRoot);
+  return ReadClassesDefault(classes, std::string(progId) + std::string(kOpenCommandKey));
+}
+
+std::string GetFileUserChoice(std::string_view extension) {
+  return ReadUserChoice("Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\" + std::string(extension) +
+                        "\\UserChoice");
+}
+
+std::string GetUrlUserChoice(std::string_view scheme) {
+  return ReadUserChoice("Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\" + std::string(scheme) +
+                        "\\UserChoice");
+}
 
 void RegisterFileAssociation(std::string_view extension, std::string_view progId, std::string_view description,
                              std::string_view programPath, int32_t iconIndex, bool notify, bool allUsers) {

@@ -9,14 +9,26 @@ namespace {
 class WinMessageBoxes : public MessageBoxes {
  public:
   void Show(std::string_view text, std::string_view caption, MessageIcon icon) override {
-    const std::string body(text), title(caption);
-    UINT style = MB_OK;
+    Run(text, caption, MB_OK | IconStyle(icon));
+  }
+
+  bool Ask(std::string_view text, std::string_view caption, MessageIcon icon) override {
+    return Run(text, caption, MB_YESNO | MB_DEFBUTTON1 | IconStyle(icon)) == IDYES;
+  }
+
+ private:
+  static UINT IconStyle(MessageIcon icon) {
     switch (icon) {
-      case MessageIcon::Information: style |= MB_ICONINFORMATION; break;
-      case MessageIcon::Warning: style |= MB_ICONWARNING; break;
-      case MessageIcon::Error: style |= MB_ICONERROR; break;
+      case MessageIcon::Information: return MB_ICONINFORMATION;
+      case MessageIcon::Warning: return MB_ICONWARNING;
+      case MessageIcon::Error: return MB_ICONERROR;
     }
-    MessageBoxA(MessageBoxOwner(), body.c_str(), title.c_str(), style);
+    return 0;
+  }
+
+  static int Run(std::string_view text, std::string_view caption, UINT style) {
+    const std::string body(text), title(caption);
+    return MessageBoxA(MessageBoxOwner(), body.c_str(), title.c_str(), style);
   }
 };
 

@@ -72,4 +72,6 @@ std::string TRegistry::ReadString(std::string_view name) {
   return end == std::string::npos ? data : data.substr(0, end);
 }
 
+bool TRegistry::DeleteValue(std::string_view name) { return key_ != nullptr && key_->DeleteValue(name); }
+
 }  // namespace qv

@@ -19,6 +19,7 @@ constexpr uint32_t kQueryValue = 0x0001;
 constexpr uint32_t kSetValue = 0x0002;
 constexpr uint32_t kCreateSubKey = 0x0004;
 constexpr uint32_t kEnumerateSubKeys = 0x0008;
+constexpr uint32_t kDelete = 0x00010000;
 constexpr uint32_t kReadControl = 0x00020000;
 constexpr uint32_t kRead = 0x00020019;
 constexpr uint32_t kWrite = 0x00020006;
@@ -43,6 +44,8 @@ class RegistryKey {
   // Type and bytes of a value; false when it cannot be read.
   virtual bool QueryValue(std::string_view name, uint32_t& type, std::string& data) = 0;
   virtual bool SetValue(std::string_view name, uint32_t type, std::string_view data) = 0;
+  // False when the value does not exist or cannot be removed.
+  virtual bool DeleteValue(std::string_view name) = 0;
 };
 
 // Paths are relative to the root, parts separated by "\".
@@ -53,7 +56,7 @@ class RegistryBackend {
   virtual std::unique_ptr<RegistryKey> CreateKey(RegRoot root, std::string_view path, uint32_t access) = 0;
   // Opens an existing key; null when it is missing or access is refused.
   virtual std::unique_ptr<RegistryKey> OpenKey(RegRoot root, std::string_view path, uint32_t access) = 0;
-  // Removes a key and everything below it (test set-up and tidying; the program deletes nothing).
+  // Removes a key and everything below it; false when it is missing or removal is refused.
   virtual bool DeleteKeyTree(RegRoot root, std::string_view path) = 0;
 };
 
@@ -87,6 +90,8 @@ class TRegistry {
   // byte (unexpanded); other types raise "Invalid data type for '%s'"; a failed read after
   // the size was known raises "Failed to get data for '%s'".
   std::string ReadString(std::string_view name);
+  // Removes a value of the open key; false when there is none or it cannot be removed.
+  bool DeleteValue(std::string_view name);
 
  private:
   std::string ResolvePath(std::string_view path) const;

@@ -70,6 +70,11 @@ class MemoryRegistryKey : public RegistryKey {
     return true;
   }
 
+  bool DeleteValue(std::string_view name) override {
+    MemoryRegistry::Node* target = user_ != nullptr ? user_ : machine_;
+    return target->values.erase(AsciiUpper(name)) > 0;
+  }
+
  private:
   const MemoryRegistry::Value* Lookup(std::string_view name) const {
     for (const MemoryRegistry::Node* node : {user_, machine_}) {
@@ -158,7 +163,7 @@ bool MemoryRegistry::DeleteKeyTree(RegRoot root, std::string_view path) {
     return user || machine;
   }
   const auto parts = SplitPath(path);
-  if (parts.empty()) return false;
+  if (parts.empty() || Denied(root, path, regaccess::kDelete | regaccess::kSetValue)) return false;
   std::string parentPath;
   for (size_t i = 0; i + 1 < parts.size(); ++i) parentPath = Join(parentPath, parts[i]);
   Node* parent = Find(root, parentPath);

@@ -28,7 +28,8 @@ class MemoryRegistry : public RegistryBackend {
   bool DeleteKeyTree(RegRoot root, std::string_view path) override;
 
   // Refuses every open or creation of the key and the keys below it whose access mask
-  // shares a bit with `deniedAccess` (0 lifts the denial).
+  // shares a bit with `deniedAccess` (0 lifts the denial). Removing such a key is refused
+  // when the denial covers KEY_SET_VALUE or DELETE.
   void Deny(RegRoot root, std::string_view path, uint32_t deniedAccess);
   // Makes reads of values of this key fail after their size was obtained.
   void FailReads(RegRoot root, std::string_view path, bool fail = true);

@@ -57,6 +57,11 @@ class WinRegistryKey : public RegistryKey {
                           static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
   }
 
+  bool DeleteValue(std::string_view name) override {
+    const std::string valueName(name);
+    return RegDeleteValueA(key_, valueName.c_str()) == ERROR_SUCCESS;
+  }
+
  private:
   HKEY key_;
 };
@@ -81,8 +86,11 @@ class WinRegistry : public RegistryBackend {
 
   bool DeleteKeyTree(RegRoot root, std::string_view path) override {
     const std::string keyPath(path);
-    return RegDeleteTreeA(RootHandle(root), keyPath.c_str()) == ERROR_SUCCESS &&
-           RegDeleteKeyA(RootHandle(root), keyPath.c_str()) == ERROR_SUCCESS;
+    // RegDeleteTree with a subkey name removes that key too; the RegDeleteKey after it is for
+    // a key it left behind, and finds none on Windows and Wine.
+    if (RegDeleteTreeA(RootHandle(root), keyPath.c_str()) != ERROR_SUCCESS) return false;
+    RegDeleteKeyA(RootHandle(root), keyPath.c_str());
+    return true;
   }
 };
 

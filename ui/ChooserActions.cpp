@@ -50,6 +50,9 @@ void ChooserActions::sDownloadMouseUp() {
       SetMagnetAssociation(client);
     else
       SetTorrentAssociation(client);
+    // While the user's choice in Windows still names this program, the records just written
+    // are not followed: later opens of this kind are handed to the client without a window.
+    if (IsOwnedBy(GetEffectiveOwner(view_.IsMagnet()), view_.ExeName())) SaveDefaultExe(client, view_.IsMagnet());
   }
   Launch(client);
 }

@@ -110,6 +110,7 @@ TEST_F(Launcher, AMissingRememberedProgramEndsTheRunSilently) {
 }
 
 TEST_F(Launcher, SilentTakeOverForgetsTheRememberedProgramsAndLaunchesNothing) {
+  shell_.files = {host_.exePath()};
   SaveDefaultExe("C:\\t.exe", false);
   SaveDefaultExe("C:\\m.exe", true);
   EXPECT_EQ(Run({"/SILENT"}), 0);
@@ -120,6 +121,7 @@ TEST_F(Launcher, SilentTakeOverForgetsTheRememberedProgramsAndLaunchesNothing) {
 }
 
 TEST_F(Launcher, TakeOverWithoutArgumentReportsSuccess) {
+  shell_.files = {host_.exePath()};
   EXPECT_EQ(Run({}), 0);
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].caption, "Zantrope");

@@ -3,20 +3,33 @@
 // machine-wide classes, so the client is registered there.
 #include <gtest/gtest.h>
 
+#include <windows.h>
+#include <shellapi.h>
+
+#include <cctype>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "tests/support/WindowProbe_win.h"
+#include "app/Launcher.h"
+#include "tests/support/FixedSystemVersion.h"
 #include "tests/support/Process_win.h"
+#include "tests/support/RecordingMessageBoxes.h"
+#include "tests/support/WindowProbe_win.h"
 
 namespace qv::test {
 namespace {
 
 constexpr const char* kClientProgId = "QvStandIn.Torrent";
 constexpr const char* kSettingsKey = "Software\\Velmarc\\Quorvane";
+constexpr const char* kCapabilities = "Software\\Velmarc\\QuorvaneCapabilities";
+constexpr const char* kFileChoice = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.torrent";
+constexpr const char* kUrlChoice = "Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\magnet";
+constexpr const char* kRegisteredApplications = "Software\\RegisteredApplications";
 
 struct KeyRef {
   HKEY root;
@@ -27,9 +40,12 @@ struct KeyRef {
 std::vector<KeyRef> TouchedKeys() {
   std::vector<KeyRef> keys;
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
-    for (const char* name : {".torrent", "Torrent File", "Magnet", kClientProgId})
+    for (const char* name : {".torrent", "Torrent File", "Magnet", kClientProgId, "Quorvane.Torrent", "Quorvane.Magnet",
+                             "ms-settings"})
       keys.push_back({root, std::string("Software\\Classes\\") + name});
-  keys.push_back({HKEY_CURRENT_USER, "Software\\Velmarc"});
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) keys.push_back({root, "Software\\Velmarc"});
+  keys.push_back({HKEY_CURRENT_USER, kFileChoice});
+  keys.push_back({HKEY_CURRENT_USER, kUrlChoice});
   return keys;
 }
 
@@ -38,6 +54,8 @@ void DeleteTouchedKeys() {
     RegDeleteTreeA(key.root, key.path.c_str());
     RegDeleteKeyA(key.root, key.path.c_str());
   }
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) RegDeleteKeyValueA(root, kRegisteredApplications, "Quorvane");
+  RegDeleteKeyValueA(HKEY_CURRENT_USER, "Software\\Wine", "Version");
 }
 
 void PutString(HKEY root, const std::string& path, const std::string& name, const std::string& data) {
@@ -102,12 +120,46 @@ void Dump(HKEY root, const std::string& path, std::map<std::string, RawValue>& o
 std::map<std::string, RawValue> Snapshot() {
   std::map<std::string, RawValue> values;
   for (const KeyRef& key : TouchedKeys()) Dump(key.root, key.path, values);
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) Dump(root, kRegisteredApplications, values);
   return values;
+}
+
+// Presses a button of a message box by its identifier (IDYES, IDNO).
+void PressButton(HWND box, int id) {
+  if (HWND button = GetDlgItem(box, id); button != nullptr)
+    SendMessageA(button, BM_CLICK, 0, 0);
+  else
+    PostMessageA(box, WM_COMMAND, id, 0);
+}
+
+// Runs a command line with its standard output going to a file; the output, CRs removed.
+std::string OutputOf(const std::string& commandLine, const std::string& outputFile) {
+  SECURITY_ATTRIBUTES inherit{sizeof inherit, nullptr, TRUE};
+  HANDLE out = CreateFileA(outputFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &inherit, CREATE_ALWAYS, 0, nullptr);
+  STARTUPINFOA startup{};
+  startup.cb = sizeof startup;
+  startup.dwFlags = STARTF_USESTDHANDLES;
+  startup.hStdOutput = out;
+  startup.hStdError = out;
+  PROCESS_INFORMATION info{};
+  std::string line = commandLine;
+  if (CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &info)) {
+    WaitForSingleObject(info.hProcess, 20000);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+  }
+  CloseHandle(out);
+  std::ifstream in(outputFile, std::ios::binary);
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  std::erase(text, '\r');
+  return text;
 }
 
 class TakeOverE2E : public ::testing::Test {
  protected:
   void SetUp() override {
+    // These tests write association records: only into the test's own Wine prefix.
+    if (!RunningUnderWine()) GTEST_SKIP() << "writes association records; runs only under Wine";
     DeleteTouchedKeys();
     ASSERT_TRUE(CopyFileA(RecorderPath().c_str(), client_.c_str(), FALSE));
     const std::string command = "\"" + client_ + "\" \"%1\"";
@@ -119,7 +171,9 @@ class TakeOverE2E : public ::testing::Test {
   }
 
   void TearDown() override {
+    if (!RunningUnderWine()) return;
     DeleteTouchedKeys();
+    for (const char* file : {"record.bin", "owner.txt", "a.torrent"}) DeleteFileA((dir_ + file).c_str());
     DeleteFileA(client_.c_str());
     RemoveDirectoryA(dir_.c_str());
   }
@@ -145,6 +199,18 @@ TEST_F(TakeOverE2E, SilentRunRegistersTheProductUnderBothRootsAndRemembersTheCli
       {"Software\\Classes\\Magnet\\DefaultIcon|", Sz(icon)},
       {"Software\\Classes\\Magnet\\Shell\\Open|", Sz("&Open")},
       {"Software\\Classes\\Magnet\\Shell\\Open\\Command|", Sz(command)},
+      {"Software\\Classes\\Quorvane.Torrent|", Sz("BitTorrent File")},
+      {"Software\\Classes\\Quorvane.Torrent\\DefaultIcon|", Sz(icon)},
+      {"Software\\Classes\\Quorvane.Torrent\\Shell\\Open\\Command|", Sz(command)},
+      {"Software\\Classes\\Quorvane.Magnet|URL Protocol", Sz("")},
+      {"Software\\Classes\\Quorvane.Magnet\\DefaultIcon|", Sz(icon)},
+      {"Software\\Classes\\Quorvane.Magnet\\Shell\\Open\\Command|", Sz(command)},
+      {"Software\\Classes\\.torrent\\OpenWithProgids|Quorvane.Torrent", Sz("")},
+      {std::string(kCapabilities) + "|ApplicationName", Sz("Quorvane")},
+      {std::string(kCapabilities) + "|ApplicationIcon", Sz(icon)},
+      {std::string(kCapabilities) + "\\FileAssociations|.torrent", Sz("Quorvane.Torrent")},
+      {std::string(kCapabilities) + "\\URLAssociations|magnet", Sz("Quorvane.Magnet")},
+      {std::string(kRegisteredApplications) + "|Quorvane", Sz(kCapabilities)},
   };
   for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     for (const auto& [where, value] : expected) {
@@ -226,6 +292,131 @@ TEST_F(TakeOverE2E, RunFromAFolderOfAnotherScriptRegistersThatExactPath) {
   }
   EXPECT_EQ(WideValue(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociation"), Wide(client));
   EXPECT_EQ(WideValue(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociationMagnet"), Wide(client));
+}
+
+// What the uninstaller runs: after it, the shell opens both kinds with the client again, and
+// no key or value of the classes, the capabilities or the registered applications names
+// Quorvane (the settings key is the uninstaller's to delete).
+TEST_F(TakeOverE2E, UnregisterAfterTheTakeOverGivesBothKindsBackAndLeavesNothingOfQuorvane) {
+  ASSERT_EQ(RunAndWait("\"" + Product() + "\" /silent"), 0u);
+  ASSERT_EQ(Raw(HKEY_LOCAL_MACHINE, kRegisteredApplications, "Quorvane"), Sz(kCapabilities));
+
+  EXPECT_EQ(RunAndWait("\"" + Product() + "\" /unregister /silent"), 0u);
+
+  const std::string command = "\"" + client_ + "\" \"%1\"";
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    EXPECT_EQ(Raw(root, "Software\\Classes\\Torrent File\\Shell\\Open\\Command"), Sz(command));
+    EXPECT_EQ(Raw(root, "Software\\Classes\\Magnet\\Shell\\Open\\Command"), Sz(command));
+  }
+  for (const auto& [where, value] : Snapshot()) {
+    if (where.rfind(std::string("HKCU\\") + kSettingsKey + "|", 0) == 0) continue;
+    std::string text = where + " = " + value.data;
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    EXPECT_EQ(text.find("quorvane"), std::string::npos) << where;
+  }
+
+  const std::string record = dir_ + "record.bin", torrent = dir_ + "a.torrent";
+  ScopedEnv recordTo("QV_RECORD_FILE", record);
+  CloseHandle(CreateFileA(torrent.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr));
+  for (const std::string& target : {torrent, std::string("magnet:?xt=urn:btih:0123&dn=Back")}) {
+    DeleteFileA(record.c_str());
+    EXPECT_GT(reinterpret_cast<intptr_t>(ShellExecuteA(nullptr, "open", target.c_str(), nullptr, nullptr, SW_SHOWNORMAL)),
+              32);
+    const auto received = WaitForRecord(record);
+    ASSERT_TRUE(received.has_value()) << "the client was not started for " << target;
+    EXPECT_EQ(*received, std::vector<std::string>{target});
+  }
+}
+
+// The user's choice in Windows, which only Windows may write, outranks the records: the run
+// must not claim success and offers the page where the user picks Quorvane. Wine opens with
+// the records whatever the choice says, but the keys are real and so is the shell that opens
+// the page: a stand-in is the ms-settings: handler of the prefix.
+class DefaultAppsE2E : public TakeOverE2E {
+ protected:
+  void SetUp() override {
+    TakeOverE2E::SetUp();
+    if (IsSkipped()) return;
+    PutString(HKEY_LOCAL_MACHINE, "Software\\Classes\\ms-settings", "URL Protocol", "");
+    PutString(HKEY_LOCAL_MACHINE, "Software\\Classes\\ms-settings\\Shell\\Open\\Command", "",
+              "\"" + RecorderPath() + "\" \"%1\"");
+    PutString(HKEY_CURRENT_USER, std::string(kFileChoice) + "\\UserChoice", "ProgId", kClientProgId);
+    PutString(HKEY_CURRENT_USER, std::string(kFileChoice) + "\\UserChoice", "Hash", "kZ4p9wq0n1E=");
+  }
+
+  // Wine reports the Windows version named here to the processes it starts from now on.
+  void ReportWindows(const char* wineVersion) { PutString(HKEY_CURRENT_USER, "Software\\Wine", "Version", wineVersion); }
+
+  std::string record_ = dir_ + "record.bin";
+  ScopedEnv recordTo_{"QV_RECORD_FILE", record_};
+};
+
+TEST_F(DefaultAppsE2E, OnWindows10AChoiceOfAnotherClientIsReportedAndYesOpensDefaultApps) {
+  ReportWindows("win10");
+  ChildProcess product("\"" + Product() + "\"");
+  const auto box = WaitForMessageBox(product.Id(), "Zantrope", 20000);
+  ASSERT_TRUE(box.has_value()) << "no message box captioned Zantrope";
+  EXPECT_EQ(box->text,
+            "Zantrope is registered for Torrent files and Magnet links, but Windows still opens\r"
+            "torrent files with client\r\r"
+            "Only you can change this: choose Quorvane for .torrent and MAGNET in\r"
+            "Settings > Apps > Default apps.\r\rOpen it now?");
+  PressButton(box->window, IDYES);
+  EXPECT_EQ(product.Wait(20000), 0u);
+  const auto received = WaitForRecord(record_);
+  ASSERT_TRUE(received.has_value()) << "the ms-settings: handler was not started";
+  EXPECT_EQ(*received, std::vector<std::string>{"ms-settings:defaultapps"});
+  // Never written by the program: the choice stays exactly as Windows left it.
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, std::string(kFileChoice) + "\\UserChoice", "ProgId"), Sz(kClientProgId));
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, std::string(kFileChoice) + "\\UserChoice", "Hash"), Sz("kZ4p9wq0n1E="));
+  EXPECT_FALSE(Raw(HKEY_CURRENT_USER, std::string(kUrlChoice) + "\\UserChoice", "ProgId").has_value());
+}
+
+TEST_F(DefaultAppsE2E, OnWindows81TheDefaultProgramsControlPanelIsNamedAndNoClosesTheBox) {
+  ReportWindows("win81");
+  ChildProcess product("\"" + Product() + "\"");
+  const auto box = WaitForMessageBox(product.Id(), "Zantrope", 20000);
+  ASSERT_TRUE(box.has_value());
+  EXPECT_NE(box->text.find("in\rControl Panel > Default Programs > Set your default programs.\r"), std::string::npos)
+      << box->text;
+  PressButton(box->window, IDNO);
+  EXPECT_EQ(product.Wait(20000), 0u);
+  EXPECT_FALSE(WaitForRecord(record_, 500).has_value());
+}
+
+TEST_F(DefaultAppsE2E, SilentRunShowsNothingEndsWithZeroAndStoresTheChosenClient) {
+  ReportWindows("win10");
+  EXPECT_EQ(RunAndWait("\"" + Product() + "\" /silent"), 0u);
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociation"), Sz(client_));
+  EXPECT_FALSE(WaitForRecord(record_, 500).has_value());
+}
+
+// Wine has no Windows 11 setting: that branch runs in this process with the version seam
+// set to the first Windows 11 build, on the prefix's real registry and shell.
+TEST_F(DefaultAppsE2E, OnWindows11YesOpensDefaultAppsAtQuorvane) {
+  UseWindowsVersion windows11({10, 0, 22000});
+  RecordingMessageBoxes boxes;
+  UseMessageBoxes useBoxes(boxes);
+  RunTakeOver(Product(), false);
+  ASSERT_EQ(boxes.boxes.size(), 1u);
+  EXPECT_TRUE(boxes.boxes[0].question);
+  const auto received = WaitForRecord(record_);
+  ASSERT_TRUE(received.has_value());
+  EXPECT_EQ(*received, std::vector<std::string>{"ms-settings:defaultapps?registeredAppUser=Quorvane"});
+}
+
+TEST_F(DefaultAppsE2E, QvtoolOwnerNamesTheVersionAndWhoOpensEachKind) {
+  ReportWindows("win81");
+  EXPECT_EQ(OutputOf("\"" + BuildDir() + "qvtool.exe\" owner", dir_ + "owner.txt"),
+            "windows\t6.3.9600\n"
+            ".torrent\tchoice\t" + std::string(kClientProgId) + "\t" + client_ + "\n"
+            "magnet\tclassic\t\t" + client_ + "\n");
+  ReportWindows("win10");
+  ASSERT_EQ(RunAndWait("\"" + Product() + "\" /silent"), 0u);
+  EXPECT_EQ(OutputOf("\"" + BuildDir() + "qvtool.exe\" owner", dir_ + "owner.txt"),
+            "windows\t10.0.18362\n"
+            ".torrent\tchoice\t" + std::string(kClientProgId) + "\t" + client_ + "\n"
+            "magnet\tclassic\t\t" + Product() + "\n");
 }
 
 }  // namespace

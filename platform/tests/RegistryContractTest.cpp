@@ -135,6 +135,28 @@ TEST_P(RegistryContract, RelativePathFollowsTheOpenKeyAbsolutePathTheRoot) {
   EXPECT_EQ(registry_.CurrentPath(), kScratch);
 }
 
+TEST_P(RegistryContract, DeleteValueRemovesOnlyThatValueAndReportsAMissingOne) {
+  PutRaw("Quorvane.Torrent", regtype::kSz, std::string("\0", 1));
+  PutRaw("Other.Torrent", regtype::kSz, std::string("\0", 1));
+  ASSERT_TRUE(registry_.OpenKey(kScratch, false));
+  EXPECT_TRUE(registry_.DeleteValue("QUORVANE.TORRENT")) << "names match without regard to case";
+  EXPECT_FALSE(registry_.DeleteValue("Quorvane.Torrent")) << "already gone";
+  EXPECT_EQ(GetRaw(kScratch, "Quorvane.Torrent").first, regtype::kNone);
+  EXPECT_EQ(GetRaw(kScratch, "Other.Torrent").first, regtype::kSz);
+  registry_.CloseKey();
+  EXPECT_FALSE(registry_.DeleteValue("Other.Torrent")) << "no key open";
+}
+
+TEST_P(RegistryContract, DeleteKeyTreeRemovesTheKeyWithEverythingBelowAndNothingBeside) {
+  const std::string scratch(kScratch);
+  for (const char* path : {"\\Gone\\Shell\\Open\\Command", "\\Gone\\DefaultIcon", "\\Gone.Not"})
+    ASSERT_NE(backend_->CreateKey(RegRoot::CurrentUser, scratch + path, regaccess::kAllAccess), nullptr);
+  EXPECT_TRUE(backend_->DeleteKeyTree(RegRoot::CurrentUser, scratch + "\\GONE"));
+  EXPECT_EQ(backend_->OpenKey(RegRoot::CurrentUser, scratch + "\\Gone", regaccess::kRead), nullptr);
+  EXPECT_NE(backend_->OpenKey(RegRoot::CurrentUser, scratch + "\\Gone.Not", regaccess::kRead), nullptr);
+  EXPECT_FALSE(backend_->DeleteKeyTree(RegRoot::CurrentUser, scratch + "\\Gone")) << "a missing key";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RegistryContract, ::testing::ValuesIn(RegistryBackendFactories()),
                          [](const auto& info) { return info.param.name; });
 

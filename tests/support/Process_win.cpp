@@ -124,4 +124,9 @@ ScopedEnv::~ScopedEnv() {
   SetEnvironmentVariableW(Wide(name_).c_str(), previous_ ? Wide(*previous_).c_str() : nullptr);
 }
 
+bool RunningUnderWine() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
 }  // namespace qv::test

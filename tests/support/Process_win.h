@@ -67,4 +67,8 @@ class ScopedEnv {
   std::optional<std::string> previous_;
 };
 
+// True under Wine. Tests that write association records run only there, in the test's own
+// prefix, never on a developer's Windows.
+bool RunningUnderWine();
+
 }  // namespace qv::test

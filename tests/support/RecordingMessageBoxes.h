@@ -1,4 +1,5 @@
-// A stand-in for message boxes: records each box instead of showing it.
+// A stand-in for message boxes: records each box instead of showing it, and answers every
+// question with `answer`.
 #pragma once
 #include <string>
 #include <vector>
@@ -13,11 +14,17 @@ class RecordingMessageBoxes : public MessageBoxes {
     std::string text;
     std::string caption;
     MessageIcon icon;
+    bool question = false;
   };
   void Show(std::string_view text, std::string_view caption, MessageIcon icon) override {
     boxes.push_back({std::string(text), std::string(caption), icon});
   }
+  bool Ask(std::string_view text, std::string_view caption, MessageIcon icon) override {
+    boxes.push_back({std::string(text), std::string(caption), icon, true});
+    return answer;
+  }
   std::vector<Box> boxes;
+  bool answer = true;
 };
 
 class UseMessageBoxes {

@@ -12,5 +12,6 @@ int IsMagnet(const Arguments& args);
 int Quote(const Arguments& args);
 int Describe(const Arguments& args);
 int ParseName(const Arguments& args);
+int Owner(const Arguments& args);
 
 }  // namespace qvtool

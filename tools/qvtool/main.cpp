@@ -22,6 +22,7 @@ const Command kCommands[] = {
     {"quote", "quote TEXT          prints the parameter text handed to a launched program", qvtool::Quote},
     {"describe", "describe PATH...    prints the description of each program, one a line", qvtool::Describe},
     {"parse-name", "parse-name          parses each line of stdin: CleanName, Title, Tags, Year, Site", qvtool::ParseName},
+    {"owner", "owner               prints the Windows version and who opens .torrent files and magnet links", qvtool::Owner},
 };
 
 int Usage() {

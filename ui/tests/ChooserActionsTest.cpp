@@ -272,6 +272,51 @@ TEST_F(ChooserActionsTest, TickedDownloadHandsOnlyThatKindsAssociationToTheClien
   }
 }
 
+// The user's choice in Windows outranks the records the hand-back writes: while it names this
+// program, the client is remembered so that the shell's next start goes straight to it.
+TEST_F(ChooserActionsTest, TickedDownloadRemembersTheClientWhileTheUsersChoiceStillNamesThisProgram) {
+  struct Case {
+    const char* label;
+    bool magnet;
+    const char* choiceKey;  // nullptr: no choice
+    const char* progId;
+    bool remembered;
+  };
+  const char* fileChoice = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.torrent\\UserChoice";
+  const char* urlChoice = "Software\\Microsoft\\Windows\\Shell\\Associations\\UrlAssociations\\magnet\\UserChoice";
+  const Case cases[] = {
+      {"torrent, choice of Quorvane", false, fileChoice, "Quorvane.Torrent", true},
+      {"magnet, choice of Quorvane", true, urlChoice, "Quorvane.Magnet", true},
+      {"torrent, no choice", false, nullptr, "", false},
+      {"magnet, no choice", true, nullptr, "", false},
+      {"magnet, choice of the client", true, urlChoice, "Client.Url", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    registry_.DeleteKeyTree(RegRoot::CurrentUser, "Software");
+    shell_.files = {kClient};
+    view_ = RecordingView{};
+    view_.torrentParam = c.magnet ? kMagnet : "C:\\Torrents\\a.torrent";
+    view_.downloadHandler = kClient;
+    view_.remember = true;
+    const std::string self = "\"" + view_.exeName + "\" \"%1\"";
+    const std::string client = std::string("\"") + kClient + "\" \"%1\"";
+    for (const auto& [progId, command] : {std::pair<std::string, std::string>{"Quorvane.Torrent", self},
+                                          {"Quorvane.Magnet", self}, {"Client.Url", client}})
+      registry_.CreateKey(RegRoot::CurrentUser, "Software\\Classes\\" + progId + "\\Shell\\Open\\Command",
+                          regaccess::kAllAccess)->SetValue("", regtype::kSz, command + '\0');
+    if (c.choiceKey != nullptr)
+      registry_.CreateKey(RegRoot::CurrentUser, c.choiceKey, regaccess::kAllAccess)
+          ->SetValue("ProgId", regtype::kSz, std::string(c.progId) + '\0');
+
+    actions_.sDownloadMouseUp();
+
+    EXPECT_EQ(Setting(c.magnet ? "DefaultExeMagnet" : "DefaultExe"),
+              c.remembered ? std::optional<std::string>(kClient) : std::nullopt);
+    EXPECT_EQ(Setting(c.magnet ? "DefaultExe" : "DefaultExeMagnet"), std::nullopt) << "the other kind stays";
+  }
+}
+
 TEST_F(ChooserActionsTest, AFailedTakeOverAbortsTheDownloadBeforeTheLaunch) {
   registry_.CreateKey(RegRoot::CurrentUser, "Software\\Classes\\Magnet\\Shell\\Open\\Command", regaccess::kAllAccess)
       ->SetValue("", regtype::kDword, std::string(4, '\0'));
