@@ -125,13 +125,21 @@ StackList ToStackList(const Frames& frames, const SYSTEMTIME& taken) {
   return list;
 }
 
+// The thread's information block, by its self pointer at gs:0x30 on x64. (NtCurrentTeb() reads
+// the same, but gcc 12 takes mingw's inline read for an out-of-bounds access and warns.)
+const NT_TIB* CurrentThreadInformation() {
+  const NT_TIB* tib;
+  asm("movq %%gs:0x30, %0" : "=r"(tib));
+  return tib;
+}
+
 __attribute__((noinline)) StackList TraceCurrentThread() {
   const std::vector<CodeModule> modules = CodeModules();
   SYSTEMTIME now;
   GetLocalTime(&now);
   CONTEXT context{};
   RtlCaptureContext(&context);
-  const NT_TIB* tib = reinterpret_cast<const NT_TIB*>(NtCurrentTeb());
+  const NT_TIB* tib = CurrentThreadInformation();
   Frames frames;
   Walk(context, reinterpret_cast<uint64_t>(tib->StackLimit), reinterpret_cast<uint64_t>(tib->StackBase), modules,
        frames);

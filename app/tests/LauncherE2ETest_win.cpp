@@ -14,7 +14,8 @@ namespace {
 bool ShiftDown() { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; }
 
 // Wine takes keyboard input from the X display only through a window of its own that has the
-// X focus, as a desktop always has one: this window, read by a thread of its own, holds it.
+// X focus, as a desktop always has one. Without a window manager the focus follows the
+// pointer: this window, read by a thread of its own, takes it with the pointer on its middle.
 class InputWindow {
  public:
   InputWindow() : thread_([this] { Run(); }) { WaitUntil([this] { return ready_.load(); }, 10000); }
@@ -24,12 +25,13 @@ class InputWindow {
   }
   InputWindow(const InputWindow&) = delete;
   InputWindow& operator=(const InputWindow&) = delete;
+  static std::string Middle() { return std::to_string(kLeft + kWidth / 2) + " " + std::to_string(kTop + kHeight / 2); }
 
  private:
   void Run() {
     threadId_ = GetCurrentThreadId();
-    HWND window = CreateWindowExA(0, "STATIC", "Quorvane test input", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 20, 20, 240,
-                                  120, nullptr, nullptr, nullptr, nullptr);
+    HWND window = CreateWindowExA(0, "STATIC", "Quorvane test input", WS_POPUP | WS_VISIBLE, kLeft, kTop, kWidth,
+                                  kHeight, nullptr, nullptr, nullptr, nullptr);
     SetForegroundWindow(window);
     MSG message;
     PeekMessageA(&message, nullptr, 0, 0, PM_NOREMOVE);  // the thread's queue exists from here
@@ -38,6 +40,7 @@ class InputWindow {
     DestroyWindow(window);
   }
 
+  static constexpr int kLeft = 20, kTop = 20, kWidth = 240, kHeight = 120;
   std::atomic<DWORD> threadId_{0};
   std::atomic<bool> ready_{false};
   std::thread thread_;
@@ -48,17 +51,21 @@ class InputWindow {
 // programs see it down.
 class ShiftHeldOnDisplay {
  public:
-  ShiftHeldOnDisplay() : held_(RunUnixCommand("xdotool keydown shift") && WaitUntil(ShiftDown, 5000)) {}
+  ShiftHeldOnDisplay()
+      : pressed_(RunUnixCommand("xdotool mousemove " + InputWindow::Middle() + " keydown shift")),
+        held_(pressed_ && WaitUntil(ShiftDown, 5000)) {}
   ~ShiftHeldOnDisplay() {
     RunUnixCommand("xdotool keyup shift");
     WaitUntil([] { return !ShiftDown(); }, 5000);
   }
   ShiftHeldOnDisplay(const ShiftHeldOnDisplay&) = delete;
   ShiftHeldOnDisplay& operator=(const ShiftHeldOnDisplay&) = delete;
+  bool Pressed() const { return pressed_; }
   bool Held() const { return held_; }
 
  private:
   InputWindow input_;
+  bool pressed_;
   bool held_;
 };
 
@@ -101,7 +108,8 @@ TEST_F(LauncherE2E, ShiftHeldAtStartOpensTheChooserInsteadOfTheRememberedProgram
   const std::string torrent = "C:\\Downloads\\Some.Movie.2010.torrent";
   {
     ShiftHeldOnDisplay shift;
-    ASSERT_TRUE(shift.Held()) << "xdotool could not press Shift";
+    ASSERT_TRUE(shift.Pressed()) << "xdotool could not press Shift";
+    ASSERT_TRUE(shift.Held()) << "Shift pressed on the display but not down for Windows programs";
     ChildProcess product("\"" + ProductPath() + "\" \"" + torrent + "\"");
     const HWND chooser = WaitForWindow(product.Id(), "TfMain");
     ASSERT_NE(chooser, nullptr) << "no chooser while Shift was held";
