@@ -52,7 +52,7 @@ LRESULT TfMain::DescribeControls(HWND replyTo) {
     controls.push_back(DescribeLabel(screen.Get(), *label, nullptr));
   for (TPanel* panel : {&pPlay, &pDownload}) {
     const bool focused = focus == (panel == &pPlay ? ChooserControl::pPlay : ChooserControl::pDownload);
-    controls.push_back({panel->Id(), true, focused, false, ToBounds(panel->Bounds()), ""});
+    controls.push_back({panel->Id(), true, focused, false, ToBounds(panel->Bounds()), "", {}, ""});
     for (const TLabel* label : panel->Labels()) controls.push_back(DescribeLabel(screen.Get(), *label, panel));
   }
   const std::pair<TButton*, ChooserControl> buttons[] = {{&bSelectApp, ChooserControl::bSelectApp},

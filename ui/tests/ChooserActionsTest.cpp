@@ -28,6 +28,7 @@ const char* Name(ChooserControl control) {
     case ChooserControl::bSelectApp: return "bSelectApp";
     case ChooserControl::cbRemember: return "cbRemember";
     case ChooserControl::bCancel: return "bCancel";
+    case ChooserControl::lTranslateTo: return "lTranslateTo";
   }
   return "?";
 }

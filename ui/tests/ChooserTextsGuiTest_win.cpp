@@ -85,13 +85,19 @@ void ExpectTextsKeepToTheirPlaces(HWND window, const std::string& trace) {
     EXPECT_TRUE(IsWholeUtf8(a.shownText));
     EXPECT_TRUE(Inside(a.textBounds, a.bounds)) << "the text leaves its place";
     // A place scrolled partly out of the window is not the text's doing.
-    if (Inside(a.bounds, clientArea)) EXPECT_TRUE(Inside(a.textBounds, clientArea)) << "the text leaves the window";
+    if (Inside(a.bounds, clientArea)) {
+      EXPECT_TRUE(Inside(a.textBounds, clientArea)) << "the text leaves the window";
+    }
     for (const ControlDescription& b : controls) {
       if (&a == &b || !b.visible) continue;
       if (IsPanel(b.id)) {
-        if (!Inside(a.bounds, b.bounds)) EXPECT_FALSE(Crosses(a.textBounds, b.bounds)) << "runs into panel " << b.id;
+        if (!Inside(a.bounds, b.bounds)) {
+          EXPECT_FALSE(Crosses(a.textBounds, b.bounds)) << "runs into panel " << b.id;
+        }
       } else if (IsLabel(b.id)) {
-        if (!b.shownText.empty()) EXPECT_FALSE(Crosses(a.textBounds, b.textBounds)) << "runs into label " << b.id;
+        if (!b.shownText.empty()) {
+          EXPECT_FALSE(Crosses(a.textBounds, b.textBounds)) << "runs into label " << b.id;
+        }
       } else {
         EXPECT_FALSE(Crosses(a.textBounds, b.bounds)) << "runs under control " << b.id;
       }
