@@ -359,4 +359,7 @@ Section "Uninstall"
     DeleteRegKey HKCU "${SETTINGS_KEY}"
     DeleteRegKey /ifempty HKCU "Software\Velmarc"
   ${EndIf}
+  ; The all-users registration that /unregister removed may leave its parent empty; without
+  ; the right to write there this does nothing.
+  DeleteRegKey /ifempty HKLM "Software\Velmarc"
 SectionEnd
