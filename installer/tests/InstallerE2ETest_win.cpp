@@ -618,9 +618,10 @@ TEST_F(InstallerE2E, UninstallGivesBackEveryValueExactlyAndKeepsWhatTheClientCha
       EXPECT_TRUE(chooser.Wait(30000).has_value());
     }
     EXPECT_EQ(WaitForRecord(clientRecord), std::vector<std::string>{torrent_});
-    if (!allUsers)
+    if (!allUsers) {
       EXPECT_EQ(RegistryLinesNamingTheProduct(MakeTempDir("machine") + "hklm.reg", "HKEY_LOCAL_MACHINE"),
                 std::vector<std::string>{});
+    }
 
     if (c.clientChangesItsCommands) {  // an update of the client, for all users
       WriteText(HKEY_LOCAL_MACHINE, "Software\\Classes\\.torrent", "", "Fetcher.Torrent");
@@ -680,10 +681,11 @@ TEST_F(InstallerE2E, PerUserAndAllUsersInstallationsSideBySideEachUninstalledFir
     for (const std::string& target : {torrent_, kMagnet}) {
       const std::string record = kRemembered + ".args";
       DeleteFileA(record.c_str());
-      if (other == HKEY_LOCAL_MACHINE)
+      if (other == HKEY_LOCAL_MACHINE) {
         EXPECT_TRUE(ShellOpen(target));
-      else
+      } else {
         EXPECT_TRUE(OpenThroughRecords(HKEY_CURRENT_USER, target, target == kMagnet));
+      }
       EXPECT_EQ(WaitForRecord(record), std::vector<std::string>{target}) << target;
     }
     if (other == HKEY_CURRENT_USER) ExpectClientOpensBothKinds();  // the machine's records are the client's again
@@ -773,8 +775,8 @@ TEST_F(InstallerE2E, UpdateWhileTheProgramRunsLeavesTheEarlierInstallationWhole)
     ASSERT_TRUE(code.has_value());
     EXPECT_NE(*code, 0u);
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), "0.9.0.0");
-    EXPECT_EQ(ReadBytes(folder + "\\quorvane.exe"), olderProgram);
-    EXPECT_EQ(ReadBytes(folder + "\\uninstall.exe"), olderUninstaller);
+    EXPECT_TRUE(ReadBytes(folder + "\\quorvane.exe") == olderProgram) << "quorvane.exe was replaced";
+    EXPECT_TRUE(ReadBytes(folder + "\\uninstall.exe") == olderUninstaller) << "uninstall.exe was replaced";
     for (const char* staged : {"\\quorvane.exe.new", "\\uninstall.exe.new", "\\locale\\de\\LC_MESSAGES\\quorvane.mo.new"})
       EXPECT_FALSE(FileExists(folder + staged)) << staged;
   }
