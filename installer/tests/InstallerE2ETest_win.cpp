@@ -86,11 +86,16 @@ void DumpKey(HKEY root, const std::string& rootName, const std::string& path, st
     DWORD dataSize = sizeof data;
     DWORD type = 0;
     if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS) break;
-    std::string line = "\"" + std::string(name, nameSize) + "\"=" + std::to_string(type) + ":";
+    // Every byte: printable ones as they are, the others escaped.
+    std::string line = "\"" + std::string(name, nameSize) + "\"=type " + std::to_string(type) + ":";
     for (DWORD b = 0; b < dataSize; ++b) {
-      char hex[4];
-      std::snprintf(hex, sizeof hex, "%02x", data[b]);
-      line += hex;
+      if (data[b] >= 0x20 && data[b] < 0x7F && data[b] != '\\') {
+        line += static_cast<char>(data[b]);
+      } else {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", data[b]);
+        line += escaped;
+      }
     }
     lines.push_back(line + "\n");
   }
