@@ -1,0 +1,17 @@
+// Lets the backup contract run on the real registry where that is a Wine prefix's.
+#include <windows.h>
+
+#include "assoc/tests/AssocBackupContract.h"
+
+namespace qv::test {
+namespace {
+
+bool UnderWine() {
+  const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+  return ntdll != nullptr && GetProcAddress(ntdll, "wine_get_version") != nullptr;
+}
+
+[[maybe_unused]] const bool registered = (gRealRegistryIsTestPrefix = UnderWine, true);
+
+}  // namespace
+}  // namespace qv::test
