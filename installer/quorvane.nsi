@@ -444,8 +444,9 @@ Section "${PRODUCT}" SecMain
     Call Fail
   ${EndIf}
 
-  ; Programs remembered with "Remember my choice", and the download clients, survive an
-  ; update; the take-over run below would forget or replace them.
+  ; Programs remembered with "Remember my choice", and the download clients (the earlier
+  ; owners, or programs the user picked), survive an update: the take-over run below would
+  ; forget the ones and may replace the others with the owner of the records it sees.
   ReadRegStr $R1 HKCU "${SETTINGS_KEY}" "DefaultExe"
   ReadRegStr $R2 HKCU "${SETTINGS_KEY}" "DefaultExeMagnet"
   ReadRegStr $R3 HKCU "${SETTINGS_KEY}" "DefaultAssociation"
@@ -488,6 +489,7 @@ Section "${PRODUCT}" SecMain
     Call Fail
   ${EndIf}
 
+  ; Not a client that names this program, as older versions could store.
   ${GetFileName} $R3 $6
   ${If} $6 == "quorvane.exe"
     StrCpy $R3 ""
@@ -496,21 +498,6 @@ Section "${PRODUCT}" SecMain
   ${If} $6 == "quorvane.exe"
     StrCpy $R4 ""
   ${EndIf}
-  ; A client the take-over found itself stands; one it could not name, or named as this
-  ; program, gives way to the one kept.
-  ReadRegStr $5 HKCU "${SETTINGS_KEY}" "DefaultAssociation"
-  ${GetFileName} $5 $6
-  ${If} $6 != "quorvane.exe"
-  ${AndIf} $5 != ""
-    StrCpy $R3 ""
-  ${EndIf}
-  ReadRegStr $5 HKCU "${SETTINGS_KEY}" "DefaultAssociationMagnet"
-  ${GetFileName} $5 $6
-  ${If} $6 != "quorvane.exe"
-  ${AndIf} $5 != ""
-    StrCpy $R4 ""
-  ${EndIf}
-
   ClearErrors
   ${If} $R1 != ""
     WriteRegStr HKCU "${SETTINGS_KEY}" "DefaultExe" $R1

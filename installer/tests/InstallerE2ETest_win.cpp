@@ -211,6 +211,32 @@ std::vector<std::string> ReceivedWhenOpened(const std::string& target, const std
   return WaitForRecord(record).value_or(std::vector<std::string>{"<nothing reached " + program + ">"});
 }
 
+// Opens the file or link as the per-user records of `root` say (Wine's shell reads the
+// machine's records only): the open command of the extension's ProgID, or of the scheme
+// key, with the target in place of %1. False when no command is registered.
+bool OpenThroughRecords(HKEY root, const std::string& target, bool isMagnet) {
+  std::string commandKey = kMagnetCommandKey;
+  if (!isMagnet) {
+    const auto progId = ReadText(root, "Software\\Classes\\.torrent", "");
+    if (!progId) return false;
+    commandKey = "Software\\Classes\\" + *progId + "\\shell\\open\\command";
+  }
+  auto command = ReadText(root, commandKey, "");
+  if (!command) return false;
+  const size_t at = command->find("%1");
+  if (at == std::string::npos) return false;
+  command->replace(at, 2, target);
+  return RunTreeAndWait(*command).has_value();
+}
+
+// What the program at `program` received when `target` was opened through those records.
+std::vector<std::string> ReceivedThroughRecords(HKEY root, const std::string& target, const std::string& program) {
+  const std::string record = program + ".args";
+  DeleteFileA(record.c_str());
+  if (!OpenThroughRecords(root, target, target.rfind("magnet:", 0) == 0)) return {"<no open command>"};
+  return WaitForRecord(record).value_or(std::vector<std::string>{"<nothing reached " + program + ">"});
+}
+
 // Every line of a full registry export that mentions the product or its maker, each after
 // the key it stands in.
 std::vector<std::string> RegistryLinesNamingTheProduct(const std::string& exportPath, const std::string& key = {}) {
@@ -412,11 +438,12 @@ TEST_F(InstallerE2E, SilentInstallTakesOverAndSilentUninstallGivesBack) {
   // Setup ran the take-over: the client is now the download client of both kinds.
   EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociation"), kClient);
   EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociationMagnet"), kClient);
-  // The shell now starts Quorvane, which hands the argument whole to the remembered program.
+  // The user's records now start Quorvane, which hands the argument whole to the remembered
+  // program (Wine's shell reads the machine's records only).
   WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe", kRemembered);
   WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExeMagnet", kRemembered);
-  EXPECT_EQ(ReceivedWhenOpened(torrent_, kRemembered), std::vector<std::string>{torrent_});
-  EXPECT_EQ(ReceivedWhenOpened(kMagnet, kRemembered), std::vector<std::string>{kMagnet});
+  EXPECT_EQ(ReceivedThroughRecords(HKEY_CURRENT_USER, torrent_, kRemembered), std::vector<std::string>{torrent_});
+  EXPECT_EQ(ReceivedThroughRecords(HKEY_CURRENT_USER, kMagnet, kRemembered), std::vector<std::string>{kMagnet});
 
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(folder);
@@ -443,7 +470,7 @@ TEST_F(InstallerE2E, UpdateAndReinstallKeepSettingsAndUninstallingTwiceChangesNo
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExeMagnet"), kRemembered);
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociation"), kPicked);
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociationMagnet"), kPicked);
-    EXPECT_EQ(ReceivedWhenOpened(torrent_, kRemembered), std::vector<std::string>{torrent_});
+    EXPECT_EQ(ReceivedThroughRecords(HKEY_CURRENT_USER, torrent_, kRemembered), std::vector<std::string>{torrent_});
   }
 
   // A copy of the uninstaller kept from before, run once more after the uninstall.
@@ -564,24 +591,6 @@ TEST_F(InstallerE2E, FolderPageProposesThePlayerFolderAndGoesOnWithoutAWarning) 
   EXPECT_TRUE(FileExists(player + "\\vlc.exe"));
 }
 
-// Opens the file or link as the per-user records of `root` say (Wine's shell reads the
-// machine's records only): the open command of the extension's ProgID, or of the scheme
-// key, with the target in place of %1. False when no command is registered.
-bool OpenThroughRecords(HKEY root, const std::string& target, bool isMagnet) {
-  std::string commandKey = kMagnetCommandKey;
-  if (!isMagnet) {
-    const auto progId = ReadText(root, "Software\\Classes\\.torrent", "");
-    if (!progId) return false;
-    commandKey = "Software\\Classes\\" + *progId + "\\shell\\open\\command";
-  }
-  auto command = ReadText(root, commandKey, "");
-  if (!command) return false;
-  const size_t at = command->find("%1");
-  if (at == std::string::npos) return false;
-  command->replace(at, 2, target);
-  return RunTreeAndWait(*command).has_value();
-}
-
 std::string Scope(HKEY root) { return root == HKEY_LOCAL_MACHINE ? "all users" : "per user"; }
 
 // The exact hand-back: after install, a chooser's Download with "Remember my choice" and the
@@ -684,14 +693,9 @@ TEST_F(InstallerE2E, PerUserAndAllUsersInstallationsSideBySideEachUninstalledFir
     EXPECT_TRUE(ReadText(other, "Software\\RegisteredApplications", "Quorvane").has_value());
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe"), kRemembered);
     for (const std::string& target : {torrent_, kMagnet}) {
-      const std::string record = kRemembered + ".args";
-      DeleteFileA(record.c_str());
-      if (other == HKEY_LOCAL_MACHINE) {
-        EXPECT_TRUE(ShellOpen(target));
-      } else {
-        EXPECT_TRUE(OpenThroughRecords(HKEY_CURRENT_USER, target, target == kMagnet));
-      }
-      EXPECT_EQ(WaitForRecord(record), std::vector<std::string>{target}) << target;
+      const auto received = other == HKEY_LOCAL_MACHINE ? ReceivedWhenOpened(target, kRemembered)
+                                                        : ReceivedThroughRecords(HKEY_CURRENT_USER, target, kRemembered);
+      EXPECT_EQ(received, std::vector<std::string>{target});
     }
     if (other == HKEY_CURRENT_USER) ExpectClientOpensBothKinds();  // the machine's records are the client's again
 
@@ -789,6 +793,48 @@ TEST_F(InstallerE2E, UpdateWhileTheProgramRunsLeavesTheEarlierInstallationWhole)
   EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), QV_VERSION);
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(folder);
+}
+
+// The wizard says why a folder of the other installation cannot be used and proposes the
+// usual one of its own kind in its place.
+TEST_F(InstallerE2E, FolderPageRefusesTheOtherInstallationsFolderAndProposesAnother) {
+  const std::string shared = "C:\\Shared";
+  ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S /D=" + shared), 0u);
+
+  SetupWizard wizard("\"" + SetupProgram() + "\" /ALLUSERS /D=" + shared);
+  ASSERT_NE(wizard.Window(), nullptr);
+  HWND field = wizard.ReachFolderPage();
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(TextOf(field), shared);
+  wizard.PressNext();
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (HWND window : WindowsOf(wizard.Id(), "#32770"))
+      if (window != wizard.Window()) box = window;
+    return box != nullptr;
+  }));
+  const std::string text = MessageBoxText(box);
+  const std::string proposed = ProgramFiles() + "\\Quorvane";
+  EXPECT_NE(text.find("is installed for you alone in"), std::string::npos) << text;
+  EXPECT_NE(text.find(proposed), std::string::npos) << text;
+  PressOk(box);
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(field) == proposed; })) << TextOf(field);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+
+  wizard.PressNext();  // no player there: go on regardless
+  ASSERT_TRUE(WaitUntil([&] { return (box = YesNoBoxOf(wizard.Id())) != nullptr; }));
+  Click(GetDlgItem(box, IDYES));
+  HWND next = GetDlgItem(wizard.Window(), kNextButton);
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(next) == "&Finish"; }, 60000));
+  Click(next);
+  EXPECT_EQ(wizard.Wait(30000), 0u);
+  EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation"), proposed);
+  EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "InstallLocation"), shared);
+
+  UninstallThroughTheEntry(HKEY_LOCAL_MACHINE);
+  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  ExpectNothingLeftIn(shared);
+  ExpectNothingLeftIn(proposed);
 }
 
 }  // namespace
