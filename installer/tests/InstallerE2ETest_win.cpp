@@ -837,5 +837,39 @@ TEST_F(InstallerE2E, FolderPageRefusesTheOtherInstallationsFolderAndProposesAnot
   ExpectNothingLeftIn(proposed);
 }
 
+// A setting of the wrong type makes quorvane.exe end its silent runs with an error: Setup then
+// stops and takes its files away again, and the uninstaller removes nothing, so the
+// installation can still be uninstalled once the value is mended. The value stays as it was.
+TEST_F(InstallerE2E, SilentSetupAndUninstallStopWhenTheProgramFails) {
+  const std::string before = AssociationRecords();
+  const DWORD wrongTyped = 7;
+  auto writeWrongTyped = [&] {
+    ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kSettingsKey.c_str(), "DefaultExe", REG_DWORD, &wrongTyped,
+                              sizeof wrongTyped),
+              ERROR_SUCCESS);
+  };
+  writeWrongTyped();
+  const auto code = RunTreeAndWait("\"" + SetupProgram() + "\" /S");
+  ASSERT_TRUE(code.has_value());
+  EXPECT_NE(*code, 0u);
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+  EXPECT_FALSE(FolderExists(PerUserFolder()));
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe"), wrongTyped);
+  EXPECT_EQ(AssociationRecords(), before);
+
+  RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey.c_str());
+  ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
+  writeWrongTyped();
+  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  ExpectInstalledIn(PerUserFolder(), HKEY_CURRENT_USER);
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe"), wrongTyped);
+
+  WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe", "");
+  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  ExpectNothingLeftIn(PerUserFolder());
+  ExpectClientOpensBothKinds();
+  EXPECT_EQ(AssociationRecords(), before);
+}
+
 }  // namespace
 }  // namespace qv::test
