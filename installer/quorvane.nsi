@@ -384,6 +384,7 @@ FunctionEnd
 Function Fail
   DetailPrint "$R0"
   MessageBox MB_ICONSTOP|MB_OK "$R0" /SD IDOK
+  SetOutPath "$TEMP" ; no folder can be removed while it is the working folder
   Delete "$INSTDIR\quorvane.exe.new"
   Delete "$INSTDIR\${UNINSTALLER}.new"
   !insertmacro DiscardStagedCatalogues
