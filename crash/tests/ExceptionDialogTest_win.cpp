@@ -235,14 +235,14 @@ TEST(ExceptionDialog, FaultThatNoGuardCatchesShowsTheFatalErrorBoxThenEndsThePro
   EXPECT_NE(*exitCode, DWORD{0});
 }
 
-// A program in a folder whose UTF-8 path is longer than MAX_PATH bytes, with a file name so
-// long that the fault message must be cut: the box names the module whole and cuts no
-// character in half (a cut one would show as U+FFFD).
-TEST(ExceptionDialog, TheFatalBoxNamesALongUtf8ModuleWholeAndCutsNoCharacter) {
+// A program in a folder whose UTF-8 path is longer than MAX_PATH bytes: the box names the
+// module whole, not a piece of its folder. (A Linux file name holds at most 255 bytes, too few
+// to make the fault message cut a character here: that cut is tested on Utf8CompleteLength.)
+TEST(ExceptionDialog, TheFatalBoxNamesAModuleOfALongUtf8PathWhole) {
   NoWineCrashDialog quiet;
   std::string folderName, fileName;
   for (int i = 0; i < 60; ++i) folderName += "\xD0\x94";  // Д
-  for (int i = 0; i < 110; ++i) fileName += "\xE9\x80\xB2";  // 進
+  for (int i = 0; i < 80; ++i) fileName += "\xE9\x80\xB2";  // 進
   fileName += ".exe";
   const std::string outer = MakeTempDir("fault"), folder = outer + folderName + "\\";
   ASSERT_TRUE(CreateDirectoryW(Wide(folder).c_str(), nullptr));
@@ -254,7 +254,6 @@ TEST(ExceptionDialog, TheFatalBoxNamesALongUtf8ModuleWholeAndCutsNoCharacter) {
     const auto box = WaitForMessageBox(probe.Id(), "Application Error");
     ASSERT_TRUE(box.has_value());
     EXPECT_EQ(box->text.rfind("Exception EAccessViolation in module " + fileName + " at 0", 0), 0u) << box->text;
-    EXPECT_EQ(box->text.find("\xEF\xBF\xBD"), std::string::npos) << box->text;
     EXPECT_NE(box->text.find(".\r\nAccess violation at address "), std::string::npos) << box->text;
     PressOk(box->window);
     EXPECT_TRUE(probe.Wait(20000).has_value());
