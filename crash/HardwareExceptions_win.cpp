@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <malloc.h>
+#include <psapi.h>
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,9 +1,10 @@
 // Lets the backup contract run on the real registry where that is a Wine prefix's.
 #include <windows.h>
 
-#include "assoc/tests/AssocBackupContract.h"
-
 namespace qv::test {
+
+extern bool (*gRealRegistryIsTestPrefix)();
+
 namespace {
 
 bool UnderWine() {

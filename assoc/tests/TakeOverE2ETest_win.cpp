@@ -305,11 +305,14 @@ TEST_F(TakeOverE2E, UnregisterAfterTheTakeOverGivesBothKindsBackAndLeavesNothing
 
   EXPECT_EQ(RunAndWait("\"" + Product() + "\" /unregister /silent"), 0u);
 
+  // Exactly what was there before: the client's own ProgID, no per-user copies.
   const std::string command = "\"" + client_ + "\" \"%1\"";
-  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-    EXPECT_EQ(Raw(root, "Software\\Classes\\Torrent File\\Shell\\Open\\Command"), Sz(command));
-    EXPECT_EQ(Raw(root, "Software\\Classes\\Magnet\\Shell\\Open\\Command"), Sz(command));
-  }
+  EXPECT_EQ(Raw(HKEY_LOCAL_MACHINE, "Software\\Classes\\.torrent"), Sz(kClientProgId));
+  EXPECT_EQ(Raw(HKEY_LOCAL_MACHINE, "Software\\Classes\\Magnet\\Shell\\Open\\Command"), Sz(command));
+  EXPECT_FALSE(Raw(HKEY_LOCAL_MACHINE, "Software\\Classes\\Magnet").has_value());
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+    EXPECT_FALSE(Raw(root, "Software\\Classes\\Torrent File\\Shell\\Open\\Command").has_value());
+  EXPECT_FALSE(Raw(HKEY_CURRENT_USER, "Software\\Classes\\Magnet\\Shell\\Open\\Command").has_value());
   for (const auto& [where, value] : Snapshot()) {
     if (where.rfind(std::string("HKCU\\") + kSettingsKey + "|", 0) == 0) continue;
     std::string text = where + " = " + value.data;

@@ -295,8 +295,8 @@ TEST_F(ChooserActionsTest, TickedDownloadRemembersTheClientWhileTheUsersChoiceSt
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     registry_.DeleteKeyTree(RegRoot::CurrentUser, "Software");
-    shell_.files = {kClient};
     view_ = RecordingView{};
+    shell_.files = {kClient, view_.exeName};
     view_.torrentParam = c.magnet ? kMagnet : "C:\\Torrents\\a.torrent";
     view_.downloadHandler = kClient;
     view_.remember = true;
