@@ -54,6 +54,8 @@ Var ModeJustMe    ; radio buttons of the installation-type page
 Var ModeAllUsers
 
 !define MUI_ABORTWARNING
+!define MUI_ICON "${BUILD_DIR}/generated/quorvane.ico"
+!define MUI_UNICON "${BUILD_DIR}/generated/quorvane.ico"
 
 ; --- pages -----------------------------------------------------------------
 Page custom ModePageCreate ModePageLeave
