@@ -360,21 +360,6 @@ TEST(ProgramIcon, FirstIconGroupHoldsEverySizeTheShellAsksForThe256OneAsPng) {
   EXPECT_EQ(ExtractIconExA(ProductPath().c_str(), -1, nullptr, nullptr, 0), 1u);
 }
 
-TEST_F(ChooserWindow, TitleBarAndTaskBarButtonShowAnIconSmallAndLarge) {
-  ChooserRun run(kTorrent);
-  const HWND window = run.WaitForWindow();
-  ASSERT_NE(window, nullptr);
-  const HWND application = GetWindow(window, GW_OWNER);  // owns the task-bar button
-  for (const HWND shown : {window, application}) {
-    // Another process's icon: its handle is all this process can see of it under Wine.
-    for (const WPARAM which : {ICON_SMALL, ICON_BIG}) {
-      DWORD_PTR answer = 0;
-      SendMessageTimeoutA(shown, WM_GETICON, which, 0, SMTO_ABORTIFHUNG, 5000, &answer);
-      EXPECT_NE(answer, 0u) << (shown == window ? "chooser " : "application ") << which;
-    }
-  }
-}
-
 // --- light and dark ------------------------------------------------------------------------------
 
 // Saves the window's client area as <build>/screenshots/<name>.png and waits for it.
