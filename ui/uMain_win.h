@@ -145,7 +145,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   int ChildShowing(const TLabel& label) const;
   void NotifyAccessible(DWORD event, int childId) const;
   void RunDefaultAction(int childId);
-  // High contrast and keyboard cues (uMain_paint_win.cpp).
+  // Colours (the palette, the title bar) and keyboard cues (uMain_paint_win.cpp).
   void ReadContrast();
   void ApplyTitleBarMode();
   bool ShowsFocusCues() const;
