@@ -61,6 +61,8 @@ Var TookOver      ; 1 once the take-over has run
 Var ProposedDir   ; another folder, proposed when the chosen one cannot be used
 
 !define MUI_ABORTWARNING
+!define MUI_ICON "${BUILD_DIR}/generated/quorvane.ico"
+!define MUI_UNICON "${BUILD_DIR}/generated/quorvane.ico"
 
 ; --- pages -----------------------------------------------------------------
 Page custom ModePageCreate ModePageLeave

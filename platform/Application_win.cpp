@@ -1,5 +1,6 @@
 #include "platform/Exception.h"
 #include "platform/Window_win.h"
+#include "platform/WindowBase_win.h"
 
 namespace qv {
 namespace {
@@ -48,6 +49,7 @@ HWND TApplication::Handle() {
                             WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
                             nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
   if (handle_ == nullptr) throw EOSError(GetLastError(), "Cannot create the application window");
+  icons_.Apply(handle_, WindowDpi(handle_));
   ShowWindow(handle_, SW_SHOWNOACTIVATE);
   return handle_;
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <type_traits>
 
+#include "platform/AppIcon_win.h"
+
 namespace qv {
 
 class TApplication {
@@ -50,6 +52,7 @@ class TApplication {
   std::string title_;
   HWND mainWindow_ = nullptr;
   HWND handle_ = nullptr;
+  WindowIcons icons_;  // of the task-bar button
 };
 
 // Sent by the message loop to the top-level window of a key message before it is

@@ -14,12 +14,13 @@ namespace {
 
 // The "BUTTON" class's visual style, opened on the first paint (uxtheme.dll loads then, not
 // at start) for the DPI the buttons are drawn at, where the system can (Windows 10 1703 and
-// later); null where the system draws classic controls, and while high contrast is on.
+// later); null where the system draws classic controls, while high contrast is on, and while
+// the palette draws flat buttons of its own (dark).
 class ButtonTheme {
  public:
   ~ButtonTheme() { Close(); }
   HTHEME Get(int dpi) {
-    if (HighContrast()) return nullptr;
+    if (HighContrast() || CurrentPalette().flatButtons) return nullptr;
     if (opened_ && dpi != dpi_) Close();
     if (!opened_) {
       opened_ = true;
@@ -65,6 +66,19 @@ int PushState(bool pushed, bool hot) { return pushed ? PBS_PRESSED : hot ? PBS_H
 int CheckState(bool checked, bool pushed, bool hot) {
   const int base = checked ? CBS_CHECKEDNORMAL : CBS_UNCHECKEDNORMAL;
   return base + (pushed ? 2 : hot ? 1 : 0);  // normal, hot, pressed follow each other
+}
+
+// A flat face with a one-pixel edge, in the palette's colours.
+void DrawFlat(HDC dc, const RECT& rect, COLORREF face, COLORREF edge) {
+  BrushHandle fill(CreateSolidBrush(face));
+  PenHandle line(CreatePen(PS_SOLID, 1, edge));
+  SelectedObject selectBrush(dc, fill.Get());
+  SelectedObject selectPen(dc, line.Get());
+  Rectangle(dc, rect.left, rect.top, rect.right, rect.bottom);
+}
+
+COLORREF FaceColour(const Palette& palette, bool pushed, bool hot) {
+  return ToColorRef(pushed ? palette.buttonPushed : hot ? palette.buttonHot : palette.buttonFace);
 }
 
 void DrawCaptionText(HDC dc, const std::string& caption, RECT rect, UINT flags) {
@@ -123,10 +137,9 @@ void TButton::Click() {
 void TButton::Paint(HDC dc, bool focused) const {
   SelectedObject select(dc, font_);
   SetBkMode(dc, TRANSPARENT);
-  // A check box's caption lies on the window's background, which is the window colour
-  // with high contrast.
-  const bool onWindow = kind_ == ButtonKind::CheckBox && HighContrast();
-  SetTextColor(dc, GetSysColor(onWindow ? COLOR_WINDOWTEXT : COLOR_BTNTEXT));
+  // A check box's caption lies on the window's background.
+  const Palette& palette = CurrentPalette();
+  SetTextColor(dc, ToColorRef(kind_ == ButtonKind::CheckBox ? palette.checkText : palette.buttonText));
   if (kind_ == ButtonKind::Push)
     PaintPush(dc, focused);
   else
@@ -135,14 +148,18 @@ void TButton::Paint(HDC dc, bool focused) const {
 
 void TButton::PaintPush(HDC dc, bool focused) const {
   RECT face = Bounds();
-  if (const HTHEME theme = Theme().Get(dpi_)) {
+  const Palette& palette = CurrentPalette();
+  if (palette.flatButtons) {
+    DrawFlat(dc, face, FaceColour(palette, pushed_, hot_), ToColorRef(palette.buttonBorder));
+    if (pushed_) OffsetRect(&face, 1, 1);
+  } else if (const HTHEME theme = Theme().Get(dpi_)) {
     DrawThemed(theme, dc, BP_PUSHBUTTON, PushState(pushed_, hot_), face);
   } else {
     DrawFrameControl(dc, &face, DFC_BUTTON, DFCS_BUTTONPUSH | (pushed_ ? DFCS_PUSHED : 0));
     if (pushed_) OffsetRect(&face, 1, 1);
   }
   if (glyph_ != Glyph::None)
-    DrawGlyph(dc, glyph_, face, glyphHeight_, GetSysColor(COLOR_BTNTEXT));
+    DrawGlyph(dc, glyph_, face, glyphHeight_, ToColorRef(palette.buttonGlyph));
   else
     DrawCaptionText(dc, caption_, face, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
   if (focused) {
@@ -159,7 +176,19 @@ void TButton::PaintCheckBox(HDC dc, bool focused) const {
   RECT square{bounds.left, bounds.top + (height - box) / 2, 0, 0};
   square.right = square.left + box;
   square.bottom = square.top + box;
-  if (const HTHEME theme = Theme().Get(dpi_))
+  const Palette& palette = CurrentPalette();
+  if (palette.flatButtons) {
+    DrawFlat(dc, square, FaceColour(palette, pushed_, hot_), ToColorRef(palette.checkBox));
+    if (checked_) {
+      // A tick across the box.
+      PenHandle tick(CreatePen(PS_SOLID, std::max(2, box / 6), ToColorRef(palette.checkMark)));
+      SelectedObject select(dc, tick.Get());
+      const POINT points[] = {{square.left + box / 4, square.top + box / 2},
+                              {square.left + box * 5 / 12, square.top + box * 3 / 4 - 1},
+                              {square.right - box / 4, square.top + box / 4}};
+      Polyline(dc, points, 3);
+    }
+  } else if (const HTHEME theme = Theme().Get(dpi_))
     DrawThemed(theme, dc, BP_CHECKBOX, CheckState(checked_, pushed_, hot_), square);
   else
     DrawFrameControl(dc, &square, DFC_BUTTON, DFCS_BUTTONCHECK | (checked_ ? DFCS_CHECKED : 0) | (pushed_ ? DFCS_PUSHED : 0));

@@ -1,21 +1,26 @@
-// The system's high-contrast setting as the chooser paints by it: while it is on, every text
-// and background comes from the system colours (no gradient, no fixed colours).
+// The colours the chooser paints by, from the system's state: high contrast (every text and
+// background from the system colours, no gradient), else the user's app mode, dark or light.
 #pragma once
 #include <windows.h>
 
+#include "ui/Palette.h"
+
 namespace qv {
 
-// The setting as last read; read once on first use.
-bool HighContrast();
-// Reads the setting again (after WM_SETTINGCHANGE or WM_THEMECHANGED); true when it changed.
-bool RefreshHighContrast();
-// The colour of a drawn text: the system colour `colourIndex` (or `fixed` when it is -1);
-// with high contrast the window text colour, links keeping the hot-light colour.
-COLORREF TextColour(int colourIndex, COLORREF fixed);
+// The palette as last chosen; chosen on first use.
+const Palette& CurrentPalette();
+// Chooses again (after WM_SETTINGCHANGE, WM_SYSCOLORCHANGE or WM_THEMECHANGED): reads the
+// high-contrast setting, the app mode and the system colours; true when the palette changed.
+bool RefreshPalette();
 
+inline COLORREF ToColorRef(Rgb colour) { return RGB(colour.red, colour.green, colour.blue); }
+
+// The high-contrast setting as the palette was last chosen by.
+bool HighContrast();
 // Where the setting is read: SPI_GETHIGHCONTRAST, or a stand-in for tests (Wine keeps no
 // high-contrast setting: it always answers off). Null puts the system back.
 using HighContrastSource = bool (*)();
 void SetHighContrastSource(HighContrastSource source);
+inline bool RefreshHighContrast() { return RefreshPalette(); }
 
 }  // namespace qv

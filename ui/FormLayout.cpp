@@ -65,9 +65,4 @@ ScrollBars NeededScrollBars(Extent range, Extent clientWithoutBars, int vertical
   return bars;
 }
 
-Rgb GradientRowColour(int row, int clientHeight) {
-  const int shade = clientHeight > 0 ? 32 * row / clientHeight : 0;
-  return {255 - shade, 255 - shade, 255};
-}
-
 }  // namespace qv

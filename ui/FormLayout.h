@@ -54,11 +54,10 @@ struct ScrollBars {
 };
 ScrollBars NeededScrollBars(Extent range, Extent clientWithoutBars, int verticalBarWidth, int horizontalBarHeight);
 
-// The background row colour: from white at the top to (223, 223, 255) at the bottom.
+// A colour of 8 bits a channel.
 struct Rgb {
   int red = 0, green = 0, blue = 0;
   bool operator==(const Rgb&) const = default;
 };
-Rgb GradientRowColour(int row, int clientHeight);
 
 }  // namespace qv

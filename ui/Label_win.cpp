@@ -8,6 +8,23 @@
 
 namespace qv {
 
+namespace {
+
+Rgb RoleColour(const Palette& palette, TextRole role) {
+  switch (role) {
+    case TextRole::GrayText: return palette.grayText;
+    case TextRole::Link: return palette.link;
+    case TextRole::PanelText: return palette.panelText;
+    case TextRole::PanelGrayText: return palette.panelGrayText;
+    case TextRole::PlayGlyph: return palette.playGlyph;
+    case TextRole::DownloadGlyph: return palette.downloadGlyph;
+    case TextRole::Text: break;
+  }
+  return palette.text;
+}
+
+}  // namespace
+
 void TLabel::Create(TControlHost& host, const std::string& caption, const RECT& bounds, int id) {
   caption_ = caption;
   SetBounds(bounds);
@@ -116,7 +133,7 @@ const TLabel::ShownText& TLabel::Shown(HDC dc) const {
 }
 
 void TLabel::Draw(HDC dc) const {
-  const COLORREF colour = TextColour(style_.colourIndex, style_.colour);
+  const COLORREF colour = ToColorRef(RoleColour(CurrentPalette(), style_.role));
   if (style_.glyph != Glyph::None) {
     RECT rect = Bounds();
     if (!symbolFont_) {

@@ -15,14 +15,16 @@
 
 namespace qv {
 
+// Which of the palette's colours a label's text or icon takes.
+enum class TextRole { Text, GrayText, Link, PanelText, PanelGrayText, PlayGlyph, DownloadGlyph };
+
 struct LabelStyle {
   TextAlign align = TextAlign::Left;
   bool autoSize = false;
   bool wordWrap = false;
   bool centreVertically = false;
   bool showAccelChar = true;   // "&&" shows one ampersand, "&x" underlines x
-  int colourIndex = COLOR_WINDOWTEXT;  // a system colour, unless colourIndex is -1
-  COLORREF colour = 0;
+  TextRole role = TextRole::Text;
   Glyph glyph = Glyph::None;   // drawn instead of the caption when its symbol font is missing
 };
 

@@ -2,6 +2,7 @@
 
 #include "platform/Gdi_win.h"
 #include "ui/Button_win.h"
+#include "ui/Contrast_win.h"
 
 namespace qv {
 
@@ -34,11 +35,15 @@ void TPanel::Paint(HDC dc, const RECT& area, const TButton* focused) const {
   RECT inPanel = visible;
   OffsetRect(&inPanel, -bounds.left, -bounds.top);
   RECT edge{0, 0, bounds.right - bounds.left, bounds.bottom - bounds.top};
-  FillRect(dc, &edge, GetSysColorBrush(COLOR_WINDOW));
+  const Palette& palette = CurrentPalette();
+  {
+    BrushHandle face(CreateSolidBrush(ToColorRef(palette.panel)));
+    FillRect(dc, &edge, face.Get());
+  }
   PaintLabels(dc, labels_, inPanel);
   {
     SelectedObject noFill(dc, GetStockObject(NULL_BRUSH));
-    const COLORREF frame = GetSysColor(COLOR_WINDOWFRAME);
+    const COLORREF frame = ToColorRef(palette.panelFrame);
     if (pressed_) {
       PenHandle line(CreatePen(PS_SOLID, 1, frame));
       SelectedObject select(dc, line.Get());

@@ -289,6 +289,7 @@ void TfMain::OnScroll(int bar, WORD request) {
 
 void TfMain::OnDpiChanged(int dpi, const RECT& suggested) {
   dpi_ = dpi;
+  icons_.Apply(Window(), dpi_);
   CreateFonts();
   SetWindowPos(Window(), nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
                suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);

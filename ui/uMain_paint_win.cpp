@@ -1,14 +1,16 @@
 // The chooser window's painting: the background gradient (FormPaint), then every control
 // in creation order (labels, panels with what they hold, the check box and the button).
 #include "platform/Gdi_win.h"
+#include "platform/WindowsVersion.h"
 #include "ui/Contrast_win.h"
+#include "ui/TitleBar_win.h"
 #include "ui/uMain_win.h"
 
 namespace qv {
 namespace {
 
 // One pixel wide, a row per line from 0 to `height` inclusive.
-BitmapHandle GradientColumn(HDC dc, int height) {
+BitmapHandle GradientColumn(HDC dc, const Palette& palette, int height) {
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof info.bmiHeader;
   info.bmiHeader.biWidth = 1;
@@ -21,7 +23,7 @@ BitmapHandle GradientColumn(HDC dc, int height) {
   if (!column || bits == nullptr) return {};
   auto* pixels = static_cast<RGBQUAD*>(bits);
   for (int row = 0; row <= height; ++row) {
-    const Rgb colour = GradientRowColour(row, height);
+    const Rgb colour = GradientRowColour(palette, row, height);
     pixels[row] = {static_cast<BYTE>(colour.blue), static_cast<BYTE>(colour.green), static_cast<BYTE>(colour.red), 0};
   }
   return column;
@@ -36,14 +38,16 @@ void TfMain::FormPaint(HDC dc, const RECT& area) {
   GetClientRect(Window(), &client);
   const int width = client.right, height = client.bottom;
   if (height <= 0) return;
-  if (HighContrast()) {
-    // The system's colours only: every text is drawn on the window colour.
+  const Palette& palette = CurrentPalette();
+  if (!palette.gradient) {
+    // High contrast: the system's colours only, every text drawn on the window colour.
     RECT fill = area;
-    FillRect(dc, &fill, GetSysColorBrush(COLOR_WINDOW));
+    BrushHandle background(CreateSolidBrush(ToColorRef(palette.backgroundTop)));
+    FillRect(dc, &fill, background.Get());
     return;
   }
   if (!gradient_ || gradientHeight_ != height) {
-    gradient_ = GradientColumn(dc, height);
+    gradient_ = GradientColumn(dc, palette, height);
     gradientHeight_ = height;
   }
   const int top = std::max(0, static_cast<int>(area.top)), bottom = std::min(height + 1, static_cast<int>(area.bottom));
@@ -69,14 +73,27 @@ void TfMain::PaintContent(HDC dc, const RECT& area) {
   if (hasFocus && focused_ == ChooserControl::lTranslateTo && lTranslateTo.Visible()) {
     RECT outline = lTranslateTo.Bounds();
     InflateRect(&outline, 1, 1);
-    SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
-    SetBkColor(dc, GetSysColor(COLOR_WINDOW));
+    SetTextColor(dc, ToColorRef(CurrentPalette().text));
+    SetBkColor(dc, ToColorRef(CurrentPalette().backgroundBottom));
     DrawFocusRect(dc, &outline);
   }
 }
 
 void TfMain::ReadContrast() {
-  if (RefreshHighContrast()) gradient_.Reset();
+  if (!RefreshPalette()) return;
+  gradient_.Reset();
+  ApplyTitleBarMode();
+}
+
+// A dark title bar goes with the dark palette. The request is made only for a dark palette,
+// or to undo one: a light window at start loads nothing more.
+void TfMain::ApplyTitleBarMode() {
+  const bool dark = CurrentPalette().mode == ColourMode::Dark;
+  if (!dark && !darkTitleBar_) return;
+  const int attribute = DarkTitleBarAttribute(CurrentWindowsVersion());
+  if (attribute == 0) return;
+  TitleBarSeam::Get().SetDarkTitleBar(Window(), attribute, dark);
+  darkTitleBar_ = dark;
 }
 
 bool TfMain::ShowsFocusCues() const { return !hideFocus_; }

@@ -15,6 +15,7 @@
 #include "platform/TranslateWindow_win.h"
 #include "platform/Window_win.h"
 #include "ui/ChooserStartup.h"
+#include "ui/Contrast_win.h"
 
 namespace qv {
 
@@ -27,31 +28,30 @@ namespace {
 constexpr DWORD kFormStyle = WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = 0;
 
-LabelStyle Text(TextAlign align, int colourIndex, bool autoSize) {
+LabelStyle Text(TextAlign align, TextRole role, bool autoSize) {
   LabelStyle style;
   style.align = align;
-  style.colourIndex = colourIndex;
+  style.role = role;
   style.autoSize = autoSize;
   return style;
 }
 
 // Labels that show parsed names or a program's description: an ampersand in them is text.
-LabelStyle DataText(TextAlign align, int colourIndex, bool autoSize) {
-  LabelStyle style = Text(align, colourIndex, autoSize);
+LabelStyle DataText(TextAlign align, TextRole role, bool autoSize) {
+  LabelStyle style = Text(align, role, autoSize);
   style.showAccelChar = false;
   return style;
 }
 
 LabelStyle NameStyle() {
-  LabelStyle style = DataText(TextAlign::Centre, COLOR_WINDOWTEXT, false);
+  LabelStyle style = DataText(TextAlign::Centre, TextRole::Text, false);
   style.wordWrap = true;
   style.centreVertically = true;
   return style;
 }
 
-LabelStyle IconStyle(Glyph glyph, COLORREF colour) {
-  LabelStyle style = Text(TextAlign::Left, -1, true);
-  style.colour = colour;
+LabelStyle IconStyle(Glyph glyph, TextRole role) {
+  LabelStyle style = Text(TextAlign::Left, role, true);
   style.glyph = glyph;
   return style;
 }
@@ -72,19 +72,19 @@ std::string FileDialogErrorText(unsigned long error) {
 
 TfMain::TfMain()
     : lName("lName", NameStyle()),
-      lSite("lSite", DataText(TextAlign::Centre, COLOR_HOTLIGHT, false)),
-      lBy("lBy", DataText(TextAlign::Right, COLOR_GRAYTEXT, false)),
-      lTags("lTags", DataText(TextAlign::Left, COLOR_GRAYTEXT, true)),
-      lTranslateTo("lTranslateTo", Text(TextAlign::Right, COLOR_HOTLIGHT, true)),
+      lSite("lSite", DataText(TextAlign::Centre, TextRole::Link, false)),
+      lBy("lBy", DataText(TextAlign::Right, TextRole::GrayText, false)),
+      lTags("lTags", DataText(TextAlign::Left, TextRole::GrayText, true)),
+      lTranslateTo("lTranslateTo", Text(TextAlign::Right, TextRole::Link, true)),
       pPlay("pPlay"),
-      Label1("Label1", IconStyle(Glyph::PlayTriangle, RGB(0, 153, 204))),
-      lPlay("lPlay", Text(TextAlign::Left, COLOR_WINDOWTEXT, true)),
-      lPlayBy("lPlayBy", Text(TextAlign::Left, COLOR_GRAYTEXT, true)),
+      Label1("Label1", IconStyle(Glyph::PlayTriangle, TextRole::PlayGlyph)),
+      lPlay("lPlay", Text(TextAlign::Left, TextRole::PanelText, true)),
+      lPlayBy("lPlayBy", Text(TextAlign::Left, TextRole::PanelGrayText, true)),
       pDownload("pDownload"),
-      Label4("Label4", IconStyle(Glyph::DownloadArrow, RGB(102, 153, 0))),
-      lDownload("lDownload", Text(TextAlign::Left, COLOR_WINDOWTEXT, true)),
-      lDownloadBy("lDownloadBy", DataText(TextAlign::Left, COLOR_GRAYTEXT, true)),
-      lAnotherApp("lAnotherApp", Text(TextAlign::Left, COLOR_GRAYTEXT, true)),
+      Label4("Label4", IconStyle(Glyph::DownloadArrow, TextRole::DownloadGlyph)),
+      lDownload("lDownload", Text(TextAlign::Left, TextRole::PanelText, true)),
+      lDownloadBy("lDownloadBy", DataText(TextAlign::Left, TextRole::PanelGrayText, true)),
+      lAnotherApp("lAnotherApp", Text(TextAlign::Left, TextRole::PanelGrayText, true)),
       bSelectApp("bSelectApp", ButtonKind::Push),
       cbRemember("cbRemember", ButtonKind::CheckBox),
       bCancel("bCancel", ButtonKind::Push),
@@ -131,9 +131,12 @@ void TfMain::Create() {
   const int dpi = WindowDpi(Window());
   const bool otherDpi = dpi != dpi_;
   dpi_ = dpi;
+  icons_.Apply(Window(), dpi_);
   CreateControls();
   CreateFonts();
-  ReadContrast();
+  // The colours as the system stands now, the title bar's among them, before the first paint.
+  RefreshPalette();
+  ApplyTitleBarMode();
   try {
     FormCreate();
   } catch (...) {

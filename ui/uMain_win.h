@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/AppIcon_win.h"
 #include "platform/Font_win.h"
 #include "platform/Gdi_win.h"
 #include "platform/WindowBase_win.h"
@@ -144,8 +145,9 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   int ChildShowing(const TLabel& label) const;
   void NotifyAccessible(DWORD event, int childId) const;
   void RunDefaultAction(int childId);
-  // High contrast and keyboard cues (uMain_paint_win.cpp).
+  // Colours (the palette, the title bar) and keyboard cues (uMain_paint_win.cpp).
   void ReadContrast();
+  void ApplyTitleBarMode();
   bool ShowsFocusCues() const;
   void ShowFocusCues();
   void UpdateFocusCues(WORD action, WORD flags);
@@ -186,6 +188,8 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   TButton* keyPushed_ = nullptr;  // pushed by Space, clicked on its release
   bool linkKeyDown_ = false;      // Space went down on the focused link
   bool hideFocus_ = false;        // keyboard cues: focus rectangles hidden
+  bool darkTitleBar_ = false;     // a dark title bar was asked for
+  WindowIcons icons_;             // of the title bar
   AccessibleRoot accessible_{*this};
   TTooltip rememberTip_;
   bool tipByPointer_ = false;

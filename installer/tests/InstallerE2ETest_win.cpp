@@ -418,6 +418,38 @@ class InstallerE2E : public ::testing::Test {
   std::string torrent_;
 };
 
+// Every record that names an icon for the shell (the records' DefaultIcon, the uninstall
+// entry's DisplayIcon) leads to the installed program's own icon. The count is asked first:
+// Wine hands out a stock icon for a file that has none.
+void ExpectEveryIconRecordShowsTheProgramsIcon(const std::string& folder) {
+  std::vector<std::string> records;
+  for (const char* key : {"Torrent File", "Magnet", "Quorvane.Torrent", "Quorvane.Magnet"})
+    records.push_back(ReadText(HKEY_CURRENT_USER, std::string("Software\\Classes\\") + key + "\\DefaultIcon", "")
+                          .value_or(std::string("(no DefaultIcon under ") + key + ")"));
+  records.push_back(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayIcon").value_or("(no DisplayIcon)"));
+  for (const std::string& record : records) {
+    SCOPED_TRACE(record);
+    // "path",index or path,index or path alone.
+    std::string path = record, index = "0";
+    if (!record.empty() && record.front() == '"') {
+      const size_t close = record.find('"', 1);
+      path = record.substr(1, close - 1);
+      if (close != std::string::npos && record.compare(close + 1, 1, ",") == 0) index = record.substr(close + 2);
+    } else if (const size_t comma = record.rfind(','); comma != std::string::npos) {
+      path = record.substr(0, comma);
+      index = record.substr(comma + 1);
+    }
+    EXPECT_EQ(path, folder + "\\quorvane.exe");
+    ASSERT_GT(ExtractIconExA(path.c_str(), -1, nullptr, nullptr, 0), static_cast<UINT>(std::stoi(index)));
+    HICON large = nullptr, small = nullptr;
+    EXPECT_GT(ExtractIconExA(path.c_str(), std::stoi(index), &large, &small, 1), 0u);
+    EXPECT_NE(large, nullptr);
+    EXPECT_NE(small, nullptr);
+    if (large) DestroyIcon(large);
+    if (small) DestroyIcon(small);
+  }
+}
+
 TEST_F(InstallerE2E, SilentInstallTakesOverAndSilentUninstallGivesBack) {
   ExpectClientOpensBothKinds();  // the stand-in client really is the owner to begin with
 
@@ -434,6 +466,8 @@ TEST_F(InstallerE2E, SilentInstallTakesOverAndSilentUninstallGivesBack) {
   EXPECT_GT(ReadDword(HKEY_CURRENT_USER, kUninstallKey, "EstimatedSize").value_or(0), 0u);
   EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kUninstallKey, "NoModify"), 1u);
   EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kUninstallKey, "NoRepair"), 1u);
+
+  ExpectEveryIconRecordShowsTheProgramsIcon(folder);
 
   // Setup ran the take-over: the client is now the download client of both kinds.
   EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociation"), kClient);

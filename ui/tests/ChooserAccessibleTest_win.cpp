@@ -19,9 +19,12 @@
 #include "platform/Registry.h"
 #include "platform/Translate.h"
 #include "platform/Window_win.h"
+#include "tests/support/AppMode_win.h"
+#include "tests/support/FixedSystemVersion.h"
 #include "tests/support/Process_win.h"
 #include "tests/support/RecordingShell.h"
 #include "ui/Contrast_win.h"
+#include "ui/TitleBar_win.h"
 #include "ui/uMain_win.h"
 
 namespace qv::test {
@@ -552,6 +555,147 @@ TEST_F(InProcessChooser, HighContrastTurnedOnWhileOpenKeepsEveryTextReadable) {
   std::string names;
   for (const std::string& name : unreadable) names += name + " ";
   EXPECT_TRUE(unreadable.empty()) << names;
+}
+
+// --- the program's icon -----------------------------------------------------------------------
+
+// The width of an icon's image.
+int IconWidth(HICON icon) {
+  ICONINFO info{};
+  if (icon == nullptr || !GetIconInfo(icon, &info)) return 0;
+  BITMAP bitmap{};
+  GetObjectA(info.hbmColor != nullptr ? info.hbmColor : info.hbmMask, sizeof bitmap, &bitmap);
+  if (info.hbmColor) DeleteObject(info.hbmColor);
+  if (info.hbmMask) DeleteObject(info.hbmMask);
+  return bitmap.bmWidth;
+}
+
+TEST_F(InProcessChooser, TitleBarShowsTheProgramsIconSmallAndLargeAtTheWindowsDpi) {
+  ASSERT_NO_FATAL_FAILURE(Start(kTorrent));
+  const auto icon = [&](WPARAM which) { return reinterpret_cast<HICON>(SendMessageA(Window(), WM_GETICON, which, 0)); };
+  const int dpi = WindowDpi(Window());
+  EXPECT_EQ(IconWidth(icon(ICON_SMALL)), SystemMetricForDpi(SM_CXSMICON, dpi));
+  EXPECT_EQ(IconWidth(icon(ICON_BIG)), SystemMetricForDpi(SM_CXICON, dpi));
+  // The task-bar button's: the application window's.
+  EXPECT_EQ(IconWidth(reinterpret_cast<HICON>(SendMessageA(GetWindow(Window(), GW_OWNER), WM_GETICON, ICON_BIG, 0))),
+            SystemMetricForDpi(SM_CXICON, WindowDpi(GetWindow(Window(), GW_OWNER))));
+  // Moved to a monitor of 150 %: icons of that size.
+  RECT frame;
+  GetWindowRect(Window(), &frame);
+  SendMessageA(Window(), 0x02E0 /* WM_DPICHANGED */, MAKEWPARAM(144, 144), reinterpret_cast<LPARAM>(&frame));
+  EXPECT_EQ(IconWidth(icon(ICON_SMALL)), SystemMetricForDpi(SM_CXSMICON, 144));
+  EXPECT_EQ(IconWidth(icon(ICON_BIG)), SystemMetricForDpi(SM_CXICON, 144));
+}
+
+// --- light and dark ------------------------------------------------------------------------------
+
+// Records the title-bar requests instead of making them.
+class RecordingTitleBar : public TitleBar {
+ public:
+  struct Request {
+    HWND window;
+    int attribute;
+    bool dark;
+  };
+  bool SetDarkTitleBar(HWND window, int attribute, bool dark) override {
+    requests.push_back({window, attribute, dark});
+    return true;
+  }
+  std::vector<Request> requests;
+};
+
+TEST_F(InProcessChooser, DarkModeAsksForADarkTitleBarWithTheAttributeOfTheBuildAndUndoesItLive) {
+  struct Case {
+    WindowsVersion version;
+    int attribute;  // 0: no request
+  };
+  const Case cases[] = {
+      {{6, 1, 7601}, 0}, {{10, 0, 17134}, 0}, {{10, 0, 17763}, 19},
+      {{10, 0, 18362}, 19}, {{10, 0, 19045}, 20}, {{10, 0, 22631}, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.version.build);
+    ScopedAppMode mode(false);
+    UseWindowsVersion version(c.version);
+    RecordingTitleBar titleBar;
+    TitleBarSeam::Override useRecorder(titleBar);
+    ASSERT_NO_FATAL_FAILURE(Start(kTorrent));
+    EXPECT_EQ(CurrentPalette().mode, ColourMode::Dark);
+    if (c.attribute == 0) {
+      EXPECT_TRUE(titleBar.requests.empty());
+    } else {
+      ASSERT_EQ(titleBar.requests.size(), 1u);
+      EXPECT_EQ(titleBar.requests[0].window, Window());
+      EXPECT_EQ(titleBar.requests[0].attribute, c.attribute);
+      EXPECT_TRUE(titleBar.requests[0].dark);
+    }
+    // Back to light in Settings: the window follows and gives up its dark title bar.
+    ScopedAppMode::Set(true);
+    SendMessageA(Window(), WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("ImmersiveColorSet"));
+    EXPECT_EQ(CurrentPalette().mode, ColourMode::Light);
+    if (c.attribute != 0) {
+      ASSERT_EQ(titleBar.requests.size(), 2u);
+      EXPECT_EQ(titleBar.requests[1].attribute, c.attribute);
+      EXPECT_FALSE(titleBar.requests[1].dark);
+    }
+    form_.reset();
+    Pump(50);
+  }
+  // Light from the start: nothing is asked (and nothing more loaded).
+  ScopedAppMode mode(true);
+  UseWindowsVersion version({10, 0, 22631});
+  RecordingTitleBar titleBar;
+  TitleBarSeam::Override useRecorder(titleBar);
+  ASSERT_NO_FATAL_FAILURE(Start(kTorrent));
+  EXPECT_EQ(CurrentPalette().mode, ColourMode::Light);
+  EXPECT_TRUE(titleBar.requests.empty());
+}
+
+TEST_F(InProcessChooser, DarkModePaintsEveryControlDarkWithReadableLightText) {
+  ScopedAppMode mode(false);
+  RecordingTitleBar titleBar;
+  TitleBarSeam::Override useRecorder(titleBar);
+  ASSERT_NO_FATAL_FAILURE(Start("C:\\x\\The.Quiet.Harbor.2009.DVDRip.XviD-[QRTZ].torrent"));
+  form_->cbRemember.SetChecked(true);
+  const auto inPanel = [](const TPanel& panel, const TLabel& label) {
+    RECT rect = label.Bounds();
+    OffsetRect(&rect, panel.Origin().x, panel.Origin().y);
+    return rect;
+  };
+  RECT selectApp = form_->bSelectApp.Bounds();
+  OffsetRect(&selectApp, form_->pDownload.Origin().x, form_->pDownload.Origin().y);
+  const std::vector<std::pair<const char*, RECT>> places{
+      {"lName", form_->lName.Bounds()},
+      {"lSite", form_->lSite.Bounds()},
+      {"lBy", form_->lBy.Bounds()},
+      {"lTags", form_->lTags.Bounds()},
+      {"lPlay", inPanel(form_->pPlay, form_->lPlay)},
+      {"lPlayBy", inPanel(form_->pPlay, form_->lPlayBy)},
+      {"lDownload", inPanel(form_->pDownload, form_->lDownload)},
+      {"lDownloadBy", inPanel(form_->pDownload, form_->lDownloadBy)},
+      {"cbRemember", form_->cbRemember.Bounds()},
+      {"bCancel", form_->bCancel.Bounds()},
+      {"bSelectApp", selectApp},
+  };
+  std::string unreadable;
+  for (const std::string& name : UnreadableTexts(Window(), places)) unreadable += name + " ";
+  EXPECT_EQ(unreadable, "");
+  // Behind every text: dark. In front: light.
+  for (const auto& [name, place] : places) {
+    RECT screen = place;
+    MapWindowPoints(Window(), nullptr, reinterpret_cast<POINT*>(&screen), 2);
+    std::map<COLORREF, int> counts;
+    int light = 0;
+    for (const COLORREF pixel : ScreenPixels(screen)) {
+      ++counts[pixel];
+      if (GetRValue(pixel) + GetGValue(pixel) + GetBValue(pixel) > 3 * 150) ++light;
+    }
+    const auto background = std::max_element(counts.begin(), counts.end(),
+                                              [](const auto& a, const auto& b) { return a.second < b.second; });
+    const COLORREF behind = background->first;
+    EXPECT_LT(GetRValue(behind) + GetGValue(behind) + GetBValue(behind), 3 * 80) << name << " lies on a light background";
+    EXPECT_GT(light, 4) << name << " shows no light text";
+  }
 }
 
 // --- keyboard cues -----------------------------------------------------------------------------

@@ -1,11 +1,20 @@
 // The chooser window of the real quorvane.exe under Wine: its frame, layout, texts, the
 // application title, the download client's caption, the translation link and scroll bar, a
 // failing start-up step, and the painted background.
+#include <windows.h>
+#include <shellapi.h>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <set>
 
 #include "assoc/TorrentAssoc.h"
 #include "link/TorrentParser.h"
 #include "platform/Registry.h"
+#include "tests/support/AppMode_win.h"
+#include "ui/Palette.h"
 #include "ui/tests/ChooserProbe_win.h"
 
 namespace qv::test {
@@ -300,6 +309,161 @@ TEST_F(ChooserWindow, FocusOutlineFollowsTheFocusAcrossThePanels) {
     EXPECT_EQ(OutlinePixels(window, play), 0);
     EXPECT_GT(OutlinePixels(window, download), 10);
   }
+}
+
+// --- the program's icon ------------------------------------------------------------------------
+
+#pragma pack(push, 2)
+struct IconGroupEntry {  // GRPICONDIRENTRY
+  BYTE width, height, colours, reserved;
+  WORD planes, bitCount;
+  DWORD bytes;
+  WORD id;
+};
+#pragma pack(pop)
+
+BOOL CALLBACK FirstName(HMODULE, LPCSTR, LPSTR name, LONG_PTR found) {
+  *reinterpret_cast<LPCSTR*>(found) = name;
+  return FALSE;
+}
+
+TEST(ProgramIcon, FirstIconGroupHoldsEverySizeTheShellAsksForThe256OneAsPng) {
+  const HMODULE exe = LoadLibraryExA(ProductPath().c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE | LOAD_LIBRARY_AS_IMAGE_RESOURCE);
+  ASSERT_NE(exe, nullptr);
+  // The shell's index 0 is the first group.
+  LPCSTR first = nullptr;
+  EnumResourceNamesA(exe, RT_GROUP_ICON, FirstName, reinterpret_cast<LONG_PTR>(&first));
+  ASSERT_TRUE(first != nullptr && IS_INTRESOURCE(first));
+  EXPECT_EQ(reinterpret_cast<ULONG_PTR>(first), 1u);
+  const HRSRC group = FindResourceA(exe, MAKEINTRESOURCEA(1), RT_GROUP_ICON);
+  ASSERT_NE(group, nullptr);
+  const auto* data = static_cast<const BYTE*>(LockResource(LoadResource(exe, group)));
+  const WORD count = *reinterpret_cast<const WORD*>(data + 4);
+  ASSERT_EQ(SizeofResource(exe, group), 6u + count * sizeof(IconGroupEntry));
+  std::set<int> sizes;
+  for (WORD i = 0; i < count; ++i) {
+    IconGroupEntry entry;
+    memcpy(&entry, data + 6 + i * sizeof entry, sizeof entry);
+    const int size = entry.width == 0 ? 256 : entry.width;
+    EXPECT_EQ(entry.width, entry.height);
+    EXPECT_EQ(entry.bitCount, 32) << size;
+    sizes.insert(size);
+    const HRSRC image = FindResourceA(exe, MAKEINTRESOURCEA(entry.id), RT_ICON);
+    ASSERT_NE(image, nullptr) << size;
+    const auto* bytes = static_cast<const BYTE*>(LockResource(LoadResource(exe, image)));
+    const bool png = memcmp(bytes, "\x89PNG", 4) == 0;
+    EXPECT_EQ(png, size == 256) << size;
+  }
+  EXPECT_EQ(sizes, (std::set<int>{16, 20, 24, 32, 40, 48, 64, 256}));
+  FreeLibrary(exe);
+  // The shell finds it: a count first (Wine hands out a stock icon for any index otherwise).
+  EXPECT_EQ(ExtractIconExA(ProductPath().c_str(), -1, nullptr, nullptr, 0), 1u);
+}
+
+// --- light and dark ------------------------------------------------------------------------------
+
+// Saves the window's client area as <build>/screenshots/<name>.png and waits for it.
+void SaveClientScreenshot(HWND window, const std::string& name) {
+  std::string unixDir = BuildDir() + "screenshots";
+  ASSERT_EQ(unixDir.rfind("Z:", 0), 0u) << "the build folder is not on Wine's drive Z:";
+  unixDir = unixDir.substr(2);
+  std::replace(unixDir.begin(), unixDir.end(), '\\', '/');
+  RECT client;
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  const std::string crop = std::to_string(client.right) + "x" + std::to_string(client.bottom) + "+" +
+                           std::to_string(origin.x) + "+" + std::to_string(origin.y);
+  const std::string target = unixDir + "/" + name + ".png";
+  const std::wstring windowsTarget = Wide("Z:" + target);
+  DeleteFileW(windowsTarget.c_str());
+  // Wine starts the Unix tool without waiting for it: written under another name, then renamed.
+  RunAndWait("/bin/sh -c \"mkdir -p '" + unixDir + "' && /usr/bin/import -window root -crop " + crop +
+             " +repage '" + target + ".part.png' && mv '" + target + ".part.png' '" + target + "'\"");
+  const DWORD start = GetTickCount();
+  while (GetFileAttributesW(windowsTarget.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 15000) Sleep(50);
+  EXPECT_NE(GetFileAttributesW(windowsTarget.c_str()), INVALID_FILE_ATTRIBUTES) << target;
+}
+
+COLORREF ToColour(Rgb rgb) { return RGB(rgb.red, rgb.green, rgb.blue); }
+
+// The background at the left edge of three rows, as the screen shows it.
+std::vector<COLORREF> BackgroundSamples(HWND window) {
+  const int height = ClientSize(window).height;
+  std::vector<COLORREF> seen;
+  const HDC screen = GetDC(nullptr);
+  for (const int row : {0, height / 2, height - 1}) {
+    POINT at{Scaled(4), row};
+    ClientToScreen(window, &at);
+    seen.push_back(GetPixel(screen, at.x, at.y));
+  }
+  ReleaseDC(nullptr, screen);
+  return seen;
+}
+
+std::vector<COLORREF> ExpectedBackground(HWND window, const Palette& palette) {
+  const int height = ClientSize(window).height;
+  std::vector<COLORREF> expected;
+  for (const int row : {0, height / 2, height - 1}) expected.push_back(ToColour(GradientRowColour(palette, row, height)));
+  return expected;
+}
+
+// Pixels of the name's text: those near the palette's text colour in the name's place.
+int NameTextPixels(HWND window, Rgb text) {
+  const RECT place = [&] {
+    const Bounds b = DescribeControl(window, ChooserId::lName).textBounds;
+    RECT r{b.left, b.top, b.Right(), b.Bottom()};
+    MapWindowPoints(window, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+  }();
+  const HDC screen = GetDC(nullptr);
+  int count = 0;
+  for (int y = place.top; y < place.bottom; y += 2)
+    for (int x = place.left; x < place.right; x += 2) {
+      const COLORREF pixel = GetPixel(screen, x, y);
+      if (std::abs(GetRValue(pixel) - text.red) + std::abs(GetGValue(pixel) - text.green) +
+              std::abs(GetBValue(pixel) - text.blue) < 60)
+        ++count;
+    }
+  ReleaseDC(nullptr, screen);
+  return count;
+}
+
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+TEST_F(ChooserWindow, FollowsTheDarkAppModeAndTurnsLightLiveWithoutReopening) {
+  const Palette dark = MakePalette(ColourMode::Dark, DefaultSystemColours());
+  ScopedAppMode mode(false);
+  ChooserRun run(kTorrent);
+  const HWND window = run.WaitForWindow();
+  ASSERT_NE(window, nullptr);
+  RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+  EXPECT_TRUE(WaitFor([&] { return BackgroundSamples(window) == ExpectedBackground(window, dark); }))
+      << "not the dark background";
+  EXPECT_GT(NameTextPixels(window, dark.text), 20) << "no light text";
+  SaveClientScreenshot(window, "chooser-dark");
+
+  // Settings switches to light and tells every window.
+  ScopedAppMode::Set(true);
+  ScopedAppMode::Broadcast();
+  const COLORREF windowText = GetSysColor(COLOR_WINDOWTEXT);
+  SystemColours system = DefaultSystemColours();
+  system.windowText = {GetRValue(windowText), GetGValue(windowText), GetBValue(windowText)};
+  const Palette light = MakePalette(ColourMode::Light, system);
+  EXPECT_TRUE(WaitFor([&] { return BackgroundSamples(window) == ExpectedBackground(window, light); }))
+      << "not repainted light";
+  EXPECT_GT(NameTextPixels(window, light.text), 20) << "no dark text";
+  EXPECT_EQ(run.Window(), window);
+  EXPECT_TRUE(IsWindowVisible(window));
+  SaveClientScreenshot(window, "chooser-light");
+  EXPECT_EQ(run.CloseAndWait(), 0u);
 }
 
 }  // namespace

@@ -54,13 +54,5 @@ TEST(FormLayout, ScrollBarsAppearOnlyWhereTheRangeExceedsTheClientArea) {
   EXPECT_EQ(NeededScrollBars({700, 230}, client, 17, 17), (ScrollBars{true, true}));
 }
 
-TEST(FormLayout, GradientRunsFromWhiteToLightBlue) {
-  EXPECT_EQ(GradientRowColour(0, 242), (Rgb{255, 255, 255}));
-  EXPECT_EQ(GradientRowColour(7, 242), (Rgb{255, 255, 255}));
-  EXPECT_EQ(GradientRowColour(8, 242), (Rgb{254, 254, 255}));
-  EXPECT_EQ(GradientRowColour(241, 242), (Rgb{224, 224, 255}));
-  EXPECT_EQ(GradientRowColour(242, 242), (Rgb{223, 223, 255}));
-}
-
 }  // namespace
 }  // namespace qv
