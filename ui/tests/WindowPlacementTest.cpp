@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 
 namespace qv {
@@ -31,6 +32,8 @@ struct PlacementCase {
   std::optional<ScreenPoint> pointer;
   WindowPlace expected;
 };
+
+void PrintTo(const PlacementCase& c, std::ostream* out) { *out << c.name; }
 
 class WindowPlacement : public ::testing::TestWithParam<PlacementCase> {};
 
