@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/Font_win.h"
 #include "platform/Desktop.h"
+#include "platform/Font_win.h"
 #include "platform/Gdi_win.h"
 #include "platform/WindowBase_win.h"
 #include "ui/Accessible_win.h"
