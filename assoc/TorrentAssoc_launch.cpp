@@ -42,7 +42,10 @@ std::string BuildDownloadParameters(std::string_view programPath, std::string_vi
 }
 
 bool ExecuteDownload(std::string_view programPath, std::string_view argument) {
-  return ShellSeam::Get().Open(programPath, BuildDownloadParameters(programPath, argument)) > 32;
+  Shell& shell = ShellSeam::Get();
+  // The user chose this program: it comes to the front rather than flash in the task bar.
+  shell.HandOnForeground();
+  return shell.Open(programPath, BuildDownloadParameters(programPath, argument)) > 32;
 }
 
 }  // namespace qv

@@ -2,12 +2,14 @@
 // command line in turn, waits for a visible top-level window of the given class in that
 // process and for the process to go idle (its first paint done), then closes the window.
 // Usage: window_start_timer RUNS CLASS1 COMMAND1 CLASS2 COMMAND2
-// Prints one line per program with the median and the fastest time in milliseconds, then
+// Prints one line per program with the median and the fastest time in milliseconds and the
+// median peak memory (the peak working set when the window is up: VmHWM under Wine), then
 // the ratios (second to first) of the medians, of the fastest times, and the median of the
-// ratios within each run. Under Wine both programs' times fall into two clusters about
+// ratios within each run, and the ratio of the peak memories. Under Wine both programs' times fall into two clusters about
 // 30 ms apart, so the ratio of medians swings with the cluster each median lands in; the
 // other two are the steadier figures.
 #include <windows.h>
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -42,8 +44,21 @@ double Milliseconds(LARGE_INTEGER from, LARGE_INTEGER to) {
   return 1000.0 * static_cast<double>(to.QuadPart - from.QuadPart) / static_cast<double>(frequency.QuadPart);
 }
 
-// One start; a negative time when the window never came.
-double TimeOnce(const char* className, const std::string& commandLine) {
+struct Start {
+  double ms = -1;         // negative when the window never came
+  double peakMegabytes = 0;
+};
+
+// The peak working set so far of a running process.
+double PeakMegabytes(HANDLE process) {
+  PROCESS_MEMORY_COUNTERS counters{};
+  counters.cb = sizeof counters;
+  if (!K32GetProcessMemoryInfo(process, &counters, sizeof counters)) return 0;
+  return static_cast<double>(counters.PeakWorkingSetSize) / (1024.0 * 1024.0);
+}
+
+// One start.
+Start TimeOnce(const char* className, const std::string& commandLine) {
   STARTUPINFOA startup{};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process{};
@@ -51,7 +66,7 @@ double TimeOnce(const char* className, const std::string& commandLine) {
   LARGE_INTEGER start, shown;
   QueryPerformanceCounter(&start);
   if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
-    return -1;
+    return {};
   Search search{process.dwProcessId, className};
   for (int i = 0; i < 20000 && search.found == nullptr; ++i) {
     EnumWindows(Match, reinterpret_cast<LPARAM>(&search));
@@ -66,11 +81,13 @@ double TimeOnce(const char* className, const std::string& commandLine) {
   }
   WaitForInputIdle(process.hProcess, 5000);
   QueryPerformanceCounter(&shown);
+  const double peak = PeakMegabytes(process.hProcess);
   if (search.found != nullptr) PostMessageA(search.found, WM_CLOSE, 0, 0);
   if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  return search.found != nullptr ? Milliseconds(start, shown) : -1;
+  if (search.found == nullptr) return {};
+  return {Milliseconds(start, shown), peak};
 }
 
 double Median(std::vector<double> times) {
@@ -88,21 +105,22 @@ int main(int argc, char** argv) {
   const int runs = std::max(1, std::atoi(argv[1]));
   const char* classes[2] = {argv[2], argv[4]};
   const std::string commands[2] = {argv[3], argv[5]};
-  std::vector<double> times[2];
+  std::vector<double> times[2], peaks[2];
   for (int k = 0; k < 2; ++k) TimeOnce(classes[k], commands[k]);  // warm-up, not counted
   for (int run = 0; run < runs; ++run) {
     for (int k = 0; k < 2; ++k) {  // alternate, so that both see the same conditions
-      const double ms = TimeOnce(classes[k], commands[k]);
-      if (ms < 0) {
+      const Start started = TimeOnce(classes[k], commands[k]);
+      if (started.ms < 0) {
         std::fprintf(stderr, "no window of class %s from: %s\n", classes[k], commands[k].c_str());
         return 1;
       }
-      times[k].push_back(ms);
+      times[k].push_back(started.ms);
+      peaks[k].push_back(started.peakMegabytes);
     }
   }
   for (int k = 0; k < 2; ++k)
-    std::printf("%-20s median %7.1f ms  fastest %7.1f ms  (%d runs)\n", classes[k], Median(times[k]),
-                *std::min_element(times[k].begin(), times[k].end()), runs);
+    std::printf("%-20s median %7.1f ms  fastest %7.1f ms  peak memory %5.1f MB  (%d runs)\n", classes[k],
+                Median(times[k]), *std::min_element(times[k].begin(), times[k].end()), Median(peaks[k]), runs);
   const double fastest[2] = {*std::min_element(times[0].begin(), times[0].end()),
                              *std::min_element(times[1].begin(), times[1].end())};
   // Each run starts both programs one after the other: the ratio within a run compares them
@@ -111,5 +129,6 @@ int main(int argc, char** argv) {
   for (int run = 0; run < runs; ++run) paired.push_back(times[1][run] / times[0][run]);
   std::printf("ratio of medians %.2f, of fastest %.2f, median of the runs' ratios %.2f\n",
               Median(times[1]) / Median(times[0]), fastest[1] / fastest[0], Median(paired));
+  if (Median(peaks[0]) > 0) std::printf("peak memory ratio %.2f\n", Median(peaks[1]) / Median(peaks[0]));
   return 0;
 }

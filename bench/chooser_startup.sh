@@ -31,7 +31,7 @@ reference=$(winepath -w "$build/ref_empty_window.exe" 2>/dev/null)
 "$WINE64" "$build/window_start_timer.exe" "$runs" \
   QvRefEmptyWindow "\"$reference\"" \
   TfMain "\"$quorvane\" \"$torrent\"" | tr -d '\r'
-echo "goal: ratio <= 1.50 (second program to the first)"
+echo "goal: ratio of medians <= 1.15 (second program to the first)"
 
 if [ -n "${QV_SCREENSHOT:-}" ]; then
   "$WINE64" "$build/quorvane.exe" "$torrent" </dev/null >/dev/null 2>&1 &

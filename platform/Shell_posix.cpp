@@ -10,6 +10,7 @@ namespace {
 class PosixShell : public Shell {
  public:
   intptr_t Open(std::string_view, std::string_view, void*) override { return 31; }
+  void HandOnForeground() override {}
   void NotifyAssociationsChanged() override {}
   bool FileExists(std::string_view path) override {
     if (path.empty()) return false;

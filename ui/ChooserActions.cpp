@@ -92,9 +92,15 @@ void ChooserActions::FormKeyUp(unsigned key) {
   }
 }
 
-void ChooserActions::lSiteClick() { ShellSeam::Get().Open(SiteSearchAddress(view_.SiteText()), "", view_.Handle()); }
+void ChooserActions::lSiteClick() { OpenPage(SiteSearchAddress(view_.SiteText())); }
 
-void ChooserActions::lTranslateToClick() { ShellSeam::Get().Open(TranslatePageAddress(), "", view_.Handle()); }
+void ChooserActions::lTranslateToClick() { OpenPage(TranslatePageAddress()); }
+
+void ChooserActions::OpenPage(const std::string& address) {
+  // The browser comes to the front with the page; a failed open is ignored.
+  ShellSeam::Get().HandOnForeground();
+  ShellSeam::Get().Open(address, "", view_.Handle());
+}
 
 void ChooserActions::Launch(const std::string& programPath) {
   if (ExecuteDownload(programPath, view_.TorrentParam()))

@@ -92,6 +92,7 @@ class ChooserActions {
 
  private:
   void Launch(const std::string& programPath);
+  void OpenPage(const std::string& address);
 
   ChooserView& view_;
   std::set<unsigned> keysDown_;  // Space, Enter or Escape whose key down was seen

@@ -90,8 +90,8 @@ Bounds AutoSizedInRoom(const Bounds& design, Extent text, TextAlign align, int r
 
 }  // namespace
 
-Extent TfMain::DesignClient() const {
-  return {ScaleToDpi(kDesignClient.width, dpi_), ScaleToDpi(kDesignClient.height, dpi_)};
+Extent TfMain::DesignClient(int dpi) const {
+  return {ScaleToDpi(kDesignClient.width, dpi), ScaleToDpi(kDesignClient.height, dpi)};
 }
 
 void TfMain::CreateControls() {
@@ -167,7 +167,7 @@ int TfMain::LabelRoom(TLabel TfMain::*member) {
   if (design == designs.end()) return 0;
   if (member != &TfMain::lTags) return ScaleToDpi(design->room, dpi_);
   WindowDC screen(Window());
-  int end = laidOutClient_.cx > 0 ? laidOutClient_.cx : DesignClient().width;
+  int end = laidOutClient_.cx > 0 ? laidOutClient_.cx : DesignClient(dpi_).width;
   for (TLabel* neighbour : {&lSite, &lBy}) {
     if (!neighbour->Visible() || neighbour->Caption().empty()) continue;
     const RECT& text = neighbour->Shown(screen.Get()).extent;
@@ -184,7 +184,7 @@ void TfMain::LayOut() {
   GetClientRect(Window(), &clientRect);
   const Extent client{clientRect.right, clientRect.bottom};
   laidOutClient_ = {client.width, client.height};
-  const Extent designClient = DesignClient();
+  const Extent designClient = DesignClient(dpi_);
   const Extent scroll{scrollX_, scrollY_};
   const auto onForm = [&](const WindowDesign& design) {
     return ToRect(Anchored(ScaleToDpi(design.bounds, dpi_), design.anchors, designClient, client, scroll));
@@ -222,7 +222,7 @@ void TfMain::UpdateScrollBars() {
   // The range comes from the unscrolled places at the design client size; only the
   // bottom and right edges of top- and left-anchored controls count, which anchoring
   // leaves where they are.
-  const Extent designClient = DesignClient();
+  const Extent designClient = DesignClient(dpi_);
   std::vector<PlacedControl> placed;
   WindowDC screen(Window());
   for (const LabelDesign& design : LabelDesigns()) {

@@ -9,6 +9,7 @@
 #include "assoc/AssocExt.h"
 #include "assoc/TorrentAssoc.h"
 #include "link/TorrentParser.h"
+#include "platform/Desktop.h"
 #include "platform/Shell.h"
 #include "platform/SystemFunction_win.h"
 #include "platform/Translate.h"
@@ -16,6 +17,7 @@
 #include "platform/Window_win.h"
 #include "ui/ChooserStartup.h"
 #include "ui/Contrast_win.h"
+#include "ui/WindowPlacement.h"
 
 namespace qv {
 
@@ -111,27 +113,40 @@ TfMain::~TfMain() {
   if (Window() != nullptr) DestroyWindow(Window());
 }
 
-// Fixed size for the design client area, centred on the screen.
-RECT TfMain::CentredFrame() const {
-  const Extent client = DesignClient();
-  const SIZE outer = WindowSizeForClient({client.width, client.height}, kFormStyle, kFormExStyle, dpi_);
-  const int left = (GetSystemMetrics(SM_CXSCREEN) - outer.cx) / 2;
-  const int top = (GetSystemMetrics(SM_CYSCREEN) - outer.cy) / 2;
-  return {left, top, left + outer.cx, top + outer.cy};
+// The outer size of the window at a DPI: the design client area, scaled.
+SIZE TfMain::FrameSize(int dpi) const {
+  const Extent client = DesignClient(dpi);
+  return WindowSizeForClient({client.width, client.height}, kFormStyle, kFormExStyle, dpi);
+}
+
+RECT TfMain::FrameInWorkArea(int dpi) const {
+  const SIZE size = FrameSize(dpi);
+  const ScreenRect frame = CentreInWorkArea({size.cx, size.cy}, workArea_);
+  return {frame.left, frame.top, frame.right, frame.bottom};
 }
 
 void TfMain::Create() {
   const HWND owner = TApplication::Instance().Handle();
   layingOut_ = true;  // placed once, at the end
-  // Created in its place at the screen's DPI, which is the window's unless it opens on
-  // another monitor.
-  dpi_ = WindowDpi(nullptr);
+  // Where the user is: read before this program has a window of its own in front.
+  Desktop& desktop = DesktopSeam::Get();
+  const WindowPlace place =
+      PlaceWhereTheUserIs(desktop.Monitors(), desktop.ForegroundWindowFrame(), desktop.PointerPosition(), [this](int dpi) {
+        const SIZE size = FrameSize(dpi);
+        return Extent{size.cx, size.cy};
+      });
+  workArea_ = place.workArea;
+  dpi_ = place.dpi;
   CreateHandle({kChooserClass.data(), 0, IDC_ARROW}, kFormExStyle, kFormStyle,
-               TrMark("Please select an action for the torrent file"), CentredFrame(), owner);
+               TrMark("Please select an action for the torrent file"), FrameInWorkArea(dpi_), owner);
+  // The system has the last word on the window's DPI.
   const int dpi = WindowDpi(Window());
   const bool otherDpi = dpi != dpi_;
   dpi_ = dpi;
   icons_.Apply(Window(), dpi_);
+  // The task-bar button goes to the same monitor, for task bars on every monitor.
+  const ScreenPoint centre{(workArea_.left + workArea_.right) / 2, (workArea_.top + workArea_.bottom) / 2};
+  SetWindowPos(owner, nullptr, centre.x, centre.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls();
   CreateFonts();
   // The colours as the system stands now, the title bar's among them, before the first paint.
@@ -144,7 +159,7 @@ void TfMain::Create() {
     TApplication::Instance().HandleException(std::current_exception());
   }
   if (otherDpi) {
-    const RECT frame = CentredFrame();
+    const RECT frame = FrameInWorkArea(dpi_);
     SetWindowPos(Window(), nullptr, frame.left, frame.top, frame.right - frame.left, frame.bottom - frame.top,
                  SWP_NOZORDER | SWP_NOACTIVATE);
   }
@@ -156,7 +171,13 @@ void TfMain::Show() {
   // Focus cues hidden until the keyboard is used, unless the system always shows them.
   SendMessageA(Window(), WM_CHANGEUISTATE, MAKEWPARAM(UIS_INITIALIZE, UISF_HIDEFOCUS), 0);
   ShowWindow(Window(), SW_SHOWNORMAL);
-  SetForegroundWindow(Window());
+  // In front of the window the link came from. Where the system refuses (the user went on
+  // working elsewhere), the task-bar button flashes until the user comes, rather than the
+  // window waiting unseen behind others.
+  if (!DesktopSeam::Get().TakeForeground(Window())) {
+    DesktopSeam::Get().FlashTaskbarButton(TApplication::Instance().Handle(), true);
+    flashing_ = true;
+  }
   SetFocus(Window());
   UpdateWindow(Window());
 }
@@ -356,6 +377,13 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       return PreTranslate(*reinterpret_cast<MSG*>(lParam));
     case WM_ACTIVATE:
       OnActivate(LOWORD(wParam) != WA_INACTIVE);
+      return 0;
+    case WM_ACTIVATEAPP:
+      // The user brought the program to the front: the task-bar button has done its job.
+      if (wParam && flashing_) {
+        flashing_ = false;
+        DesktopSeam::Get().FlashTaskbarButton(TApplication::Instance().Handle(), false);
+      }
       return 0;
     case WM_THEMECHANGED:
     case WM_SETTINGCHANGE:

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/AppIcon_win.h"
+#include "platform/Desktop.h"
 #include "platform/Font_win.h"
 #include "platform/Gdi_win.h"
 #include "platform/WindowBase_win.h"
@@ -115,9 +116,11 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   void ScrollTo(int vertical, int horizontal);
   void OnScroll(int bar, WORD request);
   void OnDpiChanged(int dpi, const RECT& suggested);
-  Extent DesignClient() const;
+  Extent DesignClient(int dpi) const;
   int LabelRoom(TLabel TfMain::*label);
-  RECT CentredFrame() const;
+  SIZE FrameSize(int dpi) const;
+  // The window's frame at a DPI, centred in the work area it opened in.
+  RECT FrameInWorkArea(int dpi) const;
   // Painting (uMain_paint_win.cpp).
   void PaintWindow();
   void PaintContent(HDC dc, const RECT& area);
@@ -167,6 +170,8 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   BitmapHandle gradient_;  // FormPaint's colours, for one client height
   int gradientHeight_ = -1;
   int dpi_ = 96;
+  ScreenRect workArea_;   // of the monitor the window opened on
+  bool flashing_ = false;  // the task-bar button flashes: the system refused the foreground
   int scrollY_ = 0, scrollX_ = 0;
   SIZE laidOutClient_{-1, -1};  // the client size of the last layout
   bool layingOut_ = false;

@@ -66,12 +66,13 @@ TEST(ChooseLaunchWay, FollowsTheFirstArgumentTheRememberedProgramAndShift) {
         << c.shift;
 }
 
-TEST_F(Launcher, HandsATorrentToTheRememberedProgramWithoutAWindow) {
+// The program is started right after the right to come to the front was handed on.
+TEST_F(Launcher, HandsATorrentToTheRememberedProgramWithoutAWindowAndLetsItToTheFront) {
   SaveDefaultExe("C:\\Player\\p.exe", false);
   shell_.files = {"C:\\Player\\p.exe"};
   EXPECT_EQ(Run({"C:\\My Files\\a.torrent"}), 0);
   ASSERT_EQ(shell_.launches.size(), 1u);
-  EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{"C:\\Player\\p.exe", "\"C:\\My Files\\a.torrent\""}));
+  EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{"C:\\Player\\p.exe", "\"C:\\My Files\\a.torrent\"", true}));
   EXPECT_EQ(chooserRuns_, 0);
   EXPECT_EQ(titles_, std::vector<std::string>{"Quorvane"});
 }

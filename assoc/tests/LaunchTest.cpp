@@ -51,6 +51,7 @@ TEST(BuildDownloadParameters, QuotesTheArgumentAndAdaptsMagnetLinksForThePlayer)
   for (const QuoteCase& c : cases) EXPECT_EQ(BuildDownloadParameters(c.program, c.argument), c.parameters) << c.label;
 }
 
+// Each start right after the right to come to the front was handed on to it.
 TEST(ExecuteDownload, HandsTheQuotedArgumentToTheShellAndReportsItsAnswer) {
   test::RecordingShell shell;
   test::UseShell use(shell);
@@ -58,8 +59,8 @@ TEST(ExecuteDownload, HandsTheQuotedArgumentToTheShellAndReportsItsAnswer) {
   EXPECT_TRUE(ExecuteDownload("C:\\Q\\vlc.exe", "magnet:?dn=x"));
   EXPECT_FALSE(ExecuteDownload("C:\\missing.exe", "C:\\a.torrent"));
   ASSERT_EQ(shell.launches.size(), 2u);
-  EXPECT_EQ(shell.launches[0], (test::RecordingShell::Launch{"C:\\Q\\vlc.exe", "\"magnet://?dn=x\""}));
-  EXPECT_EQ(shell.launches[1], (test::RecordingShell::Launch{"C:\\missing.exe", "\"C:\\a.torrent\""}));
+  EXPECT_EQ(shell.launches[0], (test::RecordingShell::Launch{"C:\\Q\\vlc.exe", "\"magnet://?dn=x\"", true}));
+  EXPECT_EQ(shell.launches[1], (test::RecordingShell::Launch{"C:\\missing.exe", "\"C:\\a.torrent\"", true}));
 }
 
 #ifdef _WIN32

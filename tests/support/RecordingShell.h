@@ -1,8 +1,9 @@
-// A stand-in shell for tests without Windows: records what would be started and which
-// files exist.
+// A stand-in shell for tests without Windows: records what would be started, whether the
+// right to come to the front was handed on just before, and which files exist.
 #pragma once
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "platform/Shell.h"
@@ -14,19 +15,24 @@ class RecordingShell : public Shell {
   struct Launch {
     std::string file;
     std::string parameters;
+    bool foregroundHandedOn = false;  // HandOnForeground came after the start before it
     bool operator==(const Launch&) const = default;
   };
 
   intptr_t Open(std::string_view file, std::string_view parameters, void*) override {
-    launches.push_back({std::string(file), std::string(parameters)});
+    launches.push_back({std::string(file), std::string(parameters), std::exchange(foregroundPending_, false)});
     return files.count(std::string(file)) > 0 ? 42 : 2;  // 2: file not found
   }
+  void HandOnForeground() override { foregroundPending_ = true; }
   void NotifyAssociationsChanged() override { ++notifications; }
   bool FileExists(std::string_view path) override { return files.count(std::string(path)) > 0; }
 
   std::set<std::string> files;
   std::vector<Launch> launches;
   int notifications = 0;
+
+ private:
+  bool foregroundPending_ = false;
 };
 
 // Makes a recording shell the program's shell for the lifetime of the object.

@@ -120,6 +120,7 @@ class ChooserActionsTest : public ::testing::Test {
 
 // --- Play -----------------------------------------------------------------------------
 
+// Every launch and link comes right after the right to come to the front was handed on.
 TEST_F(ChooserActionsTest, PlayLaunchesThePlayerBesideTheExeAndRemembersOnlyThatKindWhenTicked) {
   struct Case {
     std::string argument;
@@ -144,7 +145,7 @@ TEST_F(ChooserActionsTest, PlayLaunchesThePlayerBesideTheExeAndRemembersOnlyThat
     actions_.lRunPlayMouseUp();
 
     ASSERT_EQ(shell_.launches.size(), 1u);
-    EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{kPlayer, c.parameters}));
+    EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{kPlayer, c.parameters, true}));
     EXPECT_EQ(view_.closes, 1);
     EXPECT_TRUE(view_.errors.empty());
     const bool magnet = IsMagnetURI(c.argument);
@@ -182,7 +183,7 @@ TEST_F(ChooserActionsTest, DownloadWithAnExistingClientLaunchesItWithoutAsking) 
   actions_.sDownloadMouseUp();
   EXPECT_TRUE(view_.dialogPresets.empty());
   ASSERT_EQ(shell_.launches.size(), 1u);
-  EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{kClient, std::string("\"") + kMagnet + "\""}));
+  EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{kClient, std::string("\"") + kMagnet + "\"", true}));
   EXPECT_EQ(view_.closes, 1);
   EXPECT_FALSE(Stored());
   EXPECT_FALSE(UserClasses("Magnet")) << "unticked: the association stays";
@@ -487,7 +488,7 @@ TEST_F(ChooserActionsTest, SiteLinkOpensTheSearchForTheEncodedSiteText) {
   actions_.lSiteClick();
   ASSERT_EQ(shell_.launches.size(), 1u);
   EXPECT_EQ(shell_.launches[0],
-            (RecordingShell::Launch{std::string(QV_SEARCH_ENDPOINT) + "/search?q=Team%20Rock%20%26%20Roll", ""}));
+            (RecordingShell::Launch{std::string(QV_SEARCH_ENDPOINT) + "/search?q=Team%20Rock%20%26%20Roll", "", true}));
   EXPECT_EQ(view_.closes, 0);
   EXPECT_TRUE(view_.errors.empty()) << "a failed open is ignored";
 }
@@ -496,7 +497,7 @@ TEST_F(ChooserActionsTest, TranslateLinkOpensTheInvitationPage) {
   actions_.lTranslateToClick();
   ASSERT_EQ(shell_.launches.size(), 1u);
   EXPECT_EQ(shell_.launches[0],
-            (RecordingShell::Launch{std::string(QV_TRANSLATE_ENDPOINT) + "/project/zantrope/invite", ""}));
+            (RecordingShell::Launch{std::string(QV_TRANSLATE_ENDPOINT) + "/project/zantrope/invite", "", true}));
   EXPECT_EQ(view_.closes, 0);
   EXPECT_TRUE(view_.errors.empty());
 }

@@ -54,7 +54,7 @@ std::string ControlText(HWND window, ChooserId id) { return Control(window, id).
 
 bool HasVerticalScrollBar(HWND window) { return (GetWindowLongA(window, GWL_STYLE) & WS_VSCROLL) != 0; }
 
-TEST_F(ChooserWindow, OpensCentredWithItsCaptionFixedBorderAndPlayFocused) {
+TEST_F(ChooserWindow, OpensCentredInTheWorkAreaInFrontWithItsCaptionFixedBorderAndPlayFocused) {
   ChooserRun run(kTorrent);
   const HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);
@@ -64,10 +64,14 @@ TEST_F(ChooserWindow, OpensCentredWithItsCaptionFixedBorderAndPlayFocused) {
   EXPECT_TRUE(style & WS_SYSMENU);
   EXPECT_FALSE(style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX | WS_THICKFRAME));
   EXPECT_FALSE(HasVerticalScrollBar(window));
-  RECT frame;
+  // Wine has one monitor: its work area is where the window goes.
+  RECT frame, work;
   GetWindowRect(window, &frame);
-  EXPECT_NEAR((frame.left + frame.right) / 2, GetSystemMetrics(SM_CXSCREEN) / 2, 1);
-  EXPECT_NEAR((frame.top + frame.bottom) / 2, GetSystemMetrics(SM_CYSCREEN) / 2, 1);
+  ASSERT_TRUE(SystemParametersInfoA(SPI_GETWORKAREA, 0, &work, 0));
+  EXPECT_NEAR((frame.left + frame.right) / 2, (work.left + work.right) / 2, 1);
+  EXPECT_NEAR((frame.top + frame.bottom) / 2, (work.top + work.bottom) / 2, 1);
+  EXPECT_TRUE(frame.left >= work.left && frame.top >= work.top && frame.right <= work.right && frame.bottom <= work.bottom);
+  EXPECT_TRUE(WaitUntil([&] { return GetForegroundWindow() == window; })) << "the window is not in front";
   EXPECT_EQ(FocusedControl(window), static_cast<int>(ChooserId::pPlay));
   EXPECT_EQ(run.CloseAndWait(), 0u);
 }
