@@ -75,7 +75,8 @@ std::vector<RegRoot> ScopeRoots(AssocScope scope) {
 AssocScope TakenOverScope(std::string_view selfPath) {
   const bool user = SameTextAscii(RecordBackupProgram(RegRoot::CurrentUser), selfPath);
   const bool machine = SameTextAscii(RecordBackupProgram(RegRoot::LocalMachine), selfPath);
-  return user && !machine ? AssocScope::CurrentUser : AssocScope::Both;
+  if (user == machine) return AssocScope::Both;
+  return user ? AssocScope::CurrentUser : AssocScope::AllUsers;
 }
 
 void SetTorrentAssociation(std::string_view programPath) { TakeOverAssociation(kinds::kTorrent, programPath, {}); }

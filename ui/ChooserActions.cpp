@@ -49,11 +49,22 @@ void ChooserActions::sDownloadMouseUp() {
     // Written where this program's take-over keeps its records; the client found as owner
     // is stored only when it is no copy of this program.
     const std::string self = view_.ExeName();
-    const TakeOverOptions options{TakenOverScope(self), self};
-    if (view_.IsMagnet())
-      SetMagnetAssociation(client, options);
-    else
-      SetTorrentAssociation(client, options);
+    const auto handBack = [&](AssocScope scope) {
+      const TakeOverOptions options{scope, self};
+      if (view_.IsMagnet())
+        SetMagnetAssociation(client, options);
+      else
+        SetTorrentAssociation(client, options);
+    };
+    const AssocScope scope = TakenOverScope(self);
+    try {
+      handBack(scope);
+    } catch (...) {
+      // An installation for all users, run by a user who may not write its records: the
+      // user's own records serve that user.
+      if (scope != AssocScope::AllUsers) throw;
+      handBack(AssocScope::CurrentUser);
+    }
     // While the user's choice in Windows still names this program, the records just written
     // are not followed: later opens of this kind are handed to the client without a window.
     if (IsOwnedBy(GetEffectiveOwner(view_.IsMagnet()), view_.ExeName())) SaveDefaultExe(client, view_.IsMagnet());

@@ -323,6 +323,39 @@ TEST_F(ChooserActionsTest, TickedDownloadRemembersTheClientWhileTheUsersChoiceSt
   }
 }
 
+// An installation for all users hands the kind back in the machine's records, which its
+// uninstaller restores; a user who may not write there gets records of their own.
+TEST_F(ChooserActionsTest, TickedDownloadOfAnAllUsersInstallationWritesWhereItsTakeOverWrote) {
+  const std::string command = std::string("\"") + kClient + "\" \"%1\"";
+  for (const bool machineWritable : {true, false}) {
+    SCOPED_TRACE(machineWritable ? "administrator" : "standard user");
+    // The denial comes last, so each case starts from empty roots that may be written.
+    registry_.DeleteKeyTree(RegRoot::CurrentUser, "Software");
+    registry_.DeleteKeyTree(RegRoot::LocalMachine, "Software");
+    shell_.launches.clear();
+    view_ = RecordingView{};
+    shell_.files = {kClient, view_.exeName};
+    SetTorrentAssociation(view_.exeName, TakeOverOptions{AssocScope::AllUsers, view_.exeName});
+    ASSERT_EQ(Value(RegRoot::LocalMachine, "Software\\Classes\\Torrent File\\Shell\\Open\\Command", ""),
+              "\"" + view_.exeName + "\" \"%1\"");
+    if (!machineWritable) registry_.Deny(RegRoot::LocalMachine, "Software\\Classes", regaccess::kWrite);
+    view_.downloadHandler = kClient;
+    view_.remember = true;
+
+    actions_.sDownloadMouseUp();
+
+    const auto machine = Value(RegRoot::LocalMachine, "Software\\Classes\\Torrent File\\Shell\\Open\\Command", "");
+    if (machineWritable) {
+      EXPECT_EQ(machine, command);
+      EXPECT_FALSE(UserClasses(".torrent")) << "nothing of the user's own to leave behind";
+    } else {
+      EXPECT_EQ(UserClasses("Torrent File\\Shell\\Open\\Command"), command);
+    }
+    ASSERT_EQ(shell_.launches.size(), 1u);
+    EXPECT_EQ(shell_.launches[0].file, kClient);
+  }
+}
+
 TEST_F(ChooserActionsTest, AFailedTakeOverAbortsTheDownloadBeforeTheLaunch) {
   registry_.CreateKey(RegRoot::CurrentUser, "Software\\Classes\\Magnet\\Shell\\Open\\Command", regaccess::kAllAccess)
       ->SetValue("", regtype::kDword, std::string(4, '\0'));
