@@ -20,7 +20,8 @@ build=$2
 shift 2
 root=$build/wine
 pristine=$root/pristine
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No menu builder: it would write the tests' associations into the desktop of the machine.
+export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 WINE64=/usr/lib/wine/wine64
 
 # Wine's background processes must hold neither the runner's output nor a lock of this script.
@@ -94,6 +95,14 @@ slot_up() {
   DISPLAY=:$(cat "$dir/display"); export DISPLAY
 }
 
+# A file of the build folder that a test names in the environment for another process to
+# write (the stand-in mail client's record) lies in the test's slot instead: tests running in
+# other slots at the same time have files of their own.
+slot_files() {
+  [ -n "${QV_MAIL_RECORD:-}" ] && QV_MAIL_RECORD=$1/$(basename "$QV_MAIL_RECORD") && export QV_MAIL_RECORD
+  return 0
+}
+
 case $action in
   up)
     pristine_up
@@ -110,6 +119,7 @@ case $action in
   run)
     id=$(slot_id)
     slot_up "$id" || exit 1
+    slot_files "$root/slot-$id"
     # The test program itself is what ctest waits for and ends on its timeout; ending it ends
     # every Windows process it started (its job, see TestMain_win.cpp).
     WINEPREFIX=$root/slot-$id/prefix exec "$WINE64" "$@"
@@ -117,6 +127,7 @@ case $action in
   fresh)
     id=$(slot_id)
     slot_up "$id" || exit 1
+    slot_files "$root/slot-$id"
     prefix=$(mktemp -d "$root/slot-$id/fresh.XXXXXX")
     cleanup() {
       WINEPREFIX=$prefix quiet wineserver -k

@@ -53,7 +53,11 @@ class ProbeRun {
       : process_("\"" + exe + "\" " + command) {}
   DWORD Id() const { return process_.Id(); }
   HWND MainWindow() { return WaitForWindow(Id(), "QvCrashProbe"); }
-  HWND Dialog() { return WaitForWindow(Id(), "TExceptionDialogMail"); }
+  HWND Dialog() {
+    HWND dialog = WaitForWindow(Id(), "TExceptionDialogMail");
+    if (dialog == nullptr) ADD_FAILURE() << "no report dialog; " << DescribeProcess(process_.Handle(), Id());
+    return dialog;
+  }
   // The dialog once its report has been built (Details enabled).
   HWND ReadyDialog() {
     HWND dialog = Dialog();

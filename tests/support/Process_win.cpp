@@ -1,5 +1,7 @@
 #include "tests/support/Process_win.h"
 
+#include "platform/Handle_win.h"
+
 #include <cstdio>
 #include <random>
 
@@ -85,16 +87,38 @@ ChildProcess::~ChildProcess() {
   CloseHandle(info_.hProcess);
 }
 
+namespace {
+
+// Whether a program of the system folder: helpers the system starts on a program's behalf
+// (under Wine the menu builder after an association change, for instance) may outlive it.
+bool IsSystemProgram(DWORD processId) {
+  UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  wchar_t image[MAX_PATH], system[MAX_PATH];
+  DWORD length = MAX_PATH;
+  if (!process || !QueryFullProcessImageNameW(process.Get(), 0, image, &length)) return false;
+  const UINT systemLength = GetSystemDirectoryW(system, MAX_PATH);
+  return systemLength > 0 && length > systemLength && image[systemLength] == L'\\' &&
+         CompareStringOrdinal(image, static_cast<int>(systemLength), system, static_cast<int>(systemLength), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
 bool ChildProcess::WaitForTree(DWORD timeoutMs) {
   if (info_.hProcess == nullptr) return true;
   const DWORD start = GetTickCount();
   if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return false;
   if (job_ == nullptr) return true;
   for (;;) {
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-    if (!QueryInformationJobObject(job_, JobObjectBasicAccountingInformation, &accounting, sizeof accounting, nullptr) ||
-        accounting.ActiveProcesses == 0)
-      return true;
+    struct {
+      JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+      ULONG_PTR more[255];
+    } members{};
+    members.list.NumberOfAssignedProcesses = 256;
+    if (!QueryInformationJobObject(job_, JobObjectBasicProcessIdList, &members, sizeof members, nullptr)) return true;
+    bool running = false;
+    for (DWORD i = 0; i < members.list.NumberOfProcessIdsInList && !running; ++i)
+      running = !IsSystemProgram(static_cast<DWORD>(members.list.ProcessIdList[i]));
+    if (!running) return true;
     if (GetTickCount() - start > timeoutMs) return false;
     Sleep(20);
   }

@@ -48,8 +48,9 @@ class ChildProcess {
   DWORD Id() const { return info_.dwProcessId; }
   HANDLE Handle() const { return info_.hProcess; }
   std::optional<DWORD> Wait(DWORD timeoutMs);
-  // Waits until the process and every process it started have ended; false on timeout.
-  // What "nothing was started" is checked after: no fixed time to wait for it.
+  // Waits until the process and every program it started have ended (helpers of the system
+  // folder aside); false on timeout. What "nothing was started" is checked after: no fixed
+  // time to wait for it.
   bool WaitForTree(DWORD timeoutMs = 20000);
 
  private:
