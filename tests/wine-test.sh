@@ -80,6 +80,15 @@ prefix_up() {
   fi
   WINEPREFIX=$prefix quiet wineserver -p
   WINEPREFIX=$prefix quiet wineboot
+  # The desktop process, which Wine otherwise starts from the first program that opens a
+  # window: that would be a test's, and the desktop would end with the test's job.
+  WINEPREFIX=$prefix setsid "$WINE64" explorer.exe /desktop </dev/null >/dev/null 2>&1 9>&- &
+  for _ in $(seq 1 300); do
+    for pid in $(pgrep -f 'explorer.exe /desktop'); do
+      tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && return 0
+    done
+    sleep 0.1
+  done
 }
 
 # The slot's display, prefix and server, made by the first test that runs in it.
