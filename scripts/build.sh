@@ -1,16 +1,21 @@
 #!/usr/bin/env bash
-# Builds the native core (build/native) and the Windows program (build/win64).
+# Builds the native core (build/native) and the Windows program (build/win64), or only the
+# builds named: scripts/build.sh [native] [win64].
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 
 jobs=$(nproc)
-if [ ! -f "$root/build/native/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$root/build/native" -DQV_SANITIZE=ON >/dev/null
-fi
-cmake --build "$root/build/native" -j "$jobs"
-
-if [ ! -f "$root/build/win64/CMakeCache.txt" ]; then
-  cmake -S "$root" -B "$root/build/win64" -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" >/dev/null
-fi
-cmake --build "$root/build/win64" -j "$jobs"
+builds=("$@")
+[ ${#builds[@]} -eq 0 ] && builds=(native win64)
+for build in "${builds[@]}"; do
+  case $build in
+    native) options=(-DQV_SANITIZE=ON) ;;
+    win64) options=(-DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake") ;;
+    *) echo "build.sh: no build named $build (native, win64)" >&2; exit 2 ;;
+  esac
+  if [ ! -f "$root/build/$build/CMakeCache.txt" ]; then
+    cmake -S "$root" -B "$root/build/$build" "${options[@]}" >/dev/null
+  fi
+  cmake --build "$root/build/$build" -j "$jobs"
+done

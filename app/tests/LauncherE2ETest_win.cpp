@@ -115,8 +115,9 @@ TEST_F(LauncherE2E, ShiftHeldAtStartOpensTheChooserInsteadOfTheRememberedProgram
     ASSERT_NE(chooser, nullptr) << "no chooser while Shift was held";
     PostMessageA(chooser, WM_CLOSE, 0, 0);
     EXPECT_EQ(product.Wait(10000), 0u);
+    EXPECT_TRUE(product.WaitForTree());
   }
-  EXPECT_FALSE(WaitForRecord(record_, 500).has_value()) << "the remembered program was started";
+  EXPECT_FALSE(ReadBytes(record_).has_value()) << "the remembered program was started";
 
   // Released: the program is still remembered and gets the path with no window; a chooser
   // would keep the process running.
@@ -176,8 +177,11 @@ TEST_F(LauncherE2E, RememberedProgramInAFolderOfAnotherScript) {
 TEST_F(LauncherE2E, TorrentPathWithOnlyAMagnetProgramDoesNotLaunchIt) {
   Remember("DefaultExeMagnet", RecorderPath());
   ChildProcess product("\"" + ProductPath() + "\" \"C:\\a.torrent\"");
-  product.Wait(3000);  // the chooser way; it may still be running
-  EXPECT_FALSE(WaitForRecord(record_, 1000).has_value());
+  const HWND chooser = WaitForWindow(product.Id(), "TfMain");  // the chooser way
+  ASSERT_NE(chooser, nullptr);
+  PostMessageA(chooser, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(product.WaitForTree());
+  EXPECT_FALSE(ReadBytes(record_).has_value());
 }
 
 TEST_F(LauncherE2E, MissingRememberedProgramEndsSilentlyWithExitCodeZero) {

@@ -386,14 +386,15 @@ TEST_F(DefaultAppsE2E, OnWindows81TheDefaultProgramsControlPanelIsNamedAndNoClos
       << box->text;
   PressButton(box->window, IDNO);
   EXPECT_EQ(product.Wait(20000), 0u);
-  EXPECT_FALSE(WaitForRecord(record_, 500).has_value());
+  EXPECT_TRUE(product.WaitForTree());
+  EXPECT_FALSE(ReadBytes(record_).has_value());
 }
 
 TEST_F(DefaultAppsE2E, SilentRunShowsNothingEndsWithZeroAndStoresTheChosenClient) {
   ReportWindows("win10");
-  EXPECT_EQ(RunAndWait("\"" + Product() + "\" /silent"), 0u);
+  EXPECT_EQ(RunTreeAndWait("\"" + Product() + "\" /silent"), 0u);
   EXPECT_EQ(Raw(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociation"), Sz(client_));
-  EXPECT_FALSE(WaitForRecord(record_, 500).has_value());
+  EXPECT_FALSE(ReadBytes(record_).has_value());
 }
 
 // Wine has no Windows 11 setting: that branch runs in this process with the version seam

@@ -53,7 +53,11 @@ class ProbeRun {
       : process_("\"" + exe + "\" " + command) {}
   DWORD Id() const { return process_.Id(); }
   HWND MainWindow() { return WaitForWindow(Id(), "QvCrashProbe"); }
-  HWND Dialog() { return WaitForWindow(Id(), "TExceptionDialogMail"); }
+  HWND Dialog() {
+    HWND dialog = WaitForWindow(Id(), "TExceptionDialogMail");
+    if (dialog == nullptr) ADD_FAILURE() << "no report dialog; " << DescribeProcess(process_.Handle(), Id());
+    return dialog;
+  }
   // The dialog once its report has been built (Details enabled).
   HWND ReadyDialog() {
     HWND dialog = Dialog();
@@ -586,8 +590,9 @@ TEST(ExceptionDialog, SendHandsRecipientSubjectAndReportToTheMailSystem) {
   ASSERT_NE(dialog, nullptr);
   const std::string report = ReportText(dialog);
   Click(dialog, kSend);
-  ASSERT_TRUE(WaitUntil([&] { return GetFileAttributesA(recordPath.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
-  const std::string link = ReadFileBytes(recordPath);
+  const std::optional<std::string> mail = WaitForFile(recordPath);
+  ASSERT_TRUE(mail.has_value());
+  const std::string link = *mail;
   EXPECT_EQ(link.rfind("mailto:" QV_SUPPORT_ADDRESS_FOR_TESTS "?", 0), 0u) << link;
   const std::string decoded = UrlDecoded(link);
   EXPECT_NE(decoded.find("subject=Zantrope Exception"), std::string::npos) << decoded;

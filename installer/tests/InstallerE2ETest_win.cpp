@@ -1,6 +1,7 @@
 // The real setup program, installed and uninstalled under Wine in a prefix of the test's
-// own (see in-fresh-prefix.sh): files, uninstall entry, the shell's way to the program and
-// back to the download client, and a registry left without a trace of the product.
+// own (a new copy of the booted test prefix, see tests/wine-test.sh): files, uninstall entry,
+// the shell's way to the program and back to the download client, and a registry left
+// without a trace of the product.
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>

@@ -1,6 +1,9 @@
 #include "tests/support/Process_win.h"
 
+#include "platform/Handle_win.h"
+
 #include <cstdio>
+#include <random>
 
 namespace qv::test {
 
@@ -58,15 +61,67 @@ ChildProcess::ChildProcess(const std::string& commandLine) {
   STARTUPINFOW startup{};
   startup.cb = sizeof startup;
   std::wstring mutableLine = Wide(commandLine);
-  if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info_))
+  // Suspended until it is in its job, so that nothing it starts escapes the job.
+  if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                      &startup, &info_)) {
     info_ = {};
-  if (info_.hThread != nullptr) CloseHandle(info_.hThread);
+    return;
+  }
+  job_ = CreateJobObjectW(nullptr, nullptr);
+  if (job_ != nullptr && !AssignProcessToJobObject(job_, info_.hProcess)) {
+    CloseHandle(job_);
+    job_ = nullptr;
+  }
+  ResumeThread(info_.hThread);
+  CloseHandle(info_.hThread);
+  info_.hThread = nullptr;
 }
 
 ChildProcess::~ChildProcess() {
   if (info_.hProcess == nullptr) return;
-  if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) TerminateProcess(info_.hProcess, 99);
+  if (WaitForSingleObject(info_.hProcess, 0) == WAIT_TIMEOUT) {
+    if (job_ != nullptr) TerminateJobObject(job_, 99);
+    TerminateProcess(info_.hProcess, 99);
+  }
+  if (job_ != nullptr) CloseHandle(job_);
   CloseHandle(info_.hProcess);
+}
+
+namespace {
+
+// Whether a program of the system folder: helpers the system starts on a program's behalf
+// (under Wine the menu builder after an association change, for instance) may outlive it.
+bool IsSystemProgram(DWORD processId) {
+  UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  wchar_t image[MAX_PATH], system[MAX_PATH];
+  DWORD length = MAX_PATH;
+  if (!process || !QueryFullProcessImageNameW(process.Get(), 0, image, &length)) return false;
+  const UINT systemLength = GetSystemDirectoryW(system, MAX_PATH);
+  return systemLength > 0 && length > systemLength && image[systemLength] == L'\\' &&
+         CompareStringOrdinal(image, static_cast<int>(systemLength), system, static_cast<int>(systemLength), TRUE) == CSTR_EQUAL;
+}
+
+}  // namespace
+
+bool ChildProcess::WaitForTree(DWORD timeoutMs) {
+  if (info_.hProcess == nullptr) return true;
+  const DWORD start = GetTickCount();
+  if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return false;
+  if (job_ == nullptr) return true;
+  for (;;) {
+    struct {
+      JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+      ULONG_PTR more[255];
+    } members{};
+    members.list.NumberOfAssignedProcesses = 256;
+    if (!QueryInformationJobObject(job_, JobObjectBasicProcessIdList, &members, sizeof members, nullptr)) return true;
+    bool running = false;
+    for (DWORD i = 0; i < members.list.NumberOfProcessIdsInList && !running; ++i)
+      running = !IsSystemProgram(static_cast<DWORD>(members.list.ProcessIdList[i]));
+    if (!running) return true;
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(20);
+  }
 }
 
 std::optional<DWORD> ChildProcess::Wait(DWORD timeoutMs) {
@@ -81,14 +136,37 @@ std::optional<DWORD> RunAndWait(const std::string& commandLine, DWORD timeoutMs)
   return child.Wait(timeoutMs);
 }
 
+std::optional<DWORD> RunTreeAndWait(const std::string& commandLine, DWORD timeoutMs) {
+  ChildProcess child(commandLine);
+  const std::optional<DWORD> code = child.Wait(timeoutMs);
+  if (!code || !child.WaitForTree(timeoutMs)) return std::nullopt;
+  return code;
+}
+
+std::string UniqueUnixPath(const std::string& label) {
+  std::random_device random;
+  return "/tmp/" + label + "-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(random()) +
+         std::to_string(random());
+}
+
 bool RunUnixCommand(const std::string& command, DWORD timeoutMs) {
   // Wine starts a Unix program without a process to wait for: the command leaves a marker
   // file when it has succeeded, and that is waited for.
-  static int count = 0;
-  const std::string marker = "/tmp/qv-unix-done-" + std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++count);
+  // Named apart from every other test's: tests of other Wine prefixes run beside this one, and
+  // process ids repeat from prefix to prefix.
+  const std::string marker = UniqueUnixPath("qv-unix-done");
   const std::string windowsMarker = "Z:" + marker;
   DeleteFileA(windowsMarker.c_str());
-  RunAndWait("/bin/sh -c \"" + command + " && touch " + marker + "\"");
+  // Not a ChildProcess: no job or suspended start for a program Wine runs outside Windows.
+  STARTUPINFOW startup{};
+  startup.cb = sizeof startup;
+  PROCESS_INFORMATION info{};
+  std::wstring line = Wide("/bin/sh -c \"" + command + " && touch " + marker + "\"");
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    WaitForSingleObject(info.hProcess, timeoutMs);
+    CloseHandle(info.hThread);
+    CloseHandle(info.hProcess);
+  }
   const DWORD start = GetTickCount();
   while (GetFileAttributesA(windowsMarker.c_str()) == INVALID_FILE_ATTRIBUTES) {
     if (GetTickCount() - start > timeoutMs) return false;
@@ -98,14 +176,19 @@ bool RunUnixCommand(const std::string& command, DWORD timeoutMs) {
   return true;
 }
 
-std::optional<std::vector<std::string>> WaitForRecord(const std::string& path, DWORD timeoutMs) {
+std::optional<std::string> WaitForFile(const std::string& path, DWORD timeoutMs) {
   const DWORD start = GetTickCount();
   std::optional<std::string> bytes;
-  // The file may exist a moment before it can be opened (its writer renames it into place).
   while (!(bytes = ReadBytes(path))) {
     if (GetTickCount() - start > timeoutMs) return std::nullopt;
     Sleep(20);
   }
+  return bytes;
+}
+
+std::optional<std::vector<std::string>> WaitForRecord(const std::string& path, DWORD timeoutMs) {
+  const std::optional<std::string> bytes = WaitForFile(path, timeoutMs);
+  if (!bytes) return std::nullopt;
   std::vector<std::string> arguments;
   size_t start_at = 0;
   for (size_t end; (end = bytes->find('\0', start_at)) != std::string::npos; start_at = end + 1)

@@ -29,10 +29,16 @@ bool CopyTo(const std::string& from, const std::string& to);
 std::optional<std::string> ReadBytes(const std::string& path);
 
 // Starts a command line (CreateProcessW) and waits for the process; its exit code, or nothing on timeout
-// (the process is then terminated).
+// (the process and every process it started are then terminated).
 std::optional<DWORD> RunAndWait(const std::string& commandLine, DWORD timeoutMs = 20000);
 
-// A running process, terminated when the object goes unless it has exited.
+// Like RunAndWait, and waits on until every process it started has ended as well.
+std::optional<DWORD> RunTreeAndWait(const std::string& commandLine, DWORD timeoutMs = 20000);
+
+// A running process in a job of its own, so that the processes it starts (directly or
+// through the shell) are known too. When the object goes while the process still runs, the
+// process and all it started are terminated; once it has exited, what it handed on runs on
+// (until the test program ends: see TestMain_win.cpp).
 class ChildProcess {
  public:
   explicit ChildProcess(const std::string& commandLine);
@@ -42,17 +48,31 @@ class ChildProcess {
   DWORD Id() const { return info_.dwProcessId; }
   HANDLE Handle() const { return info_.hProcess; }
   std::optional<DWORD> Wait(DWORD timeoutMs);
+  // Waits until the process and every program it started have ended (helpers of the system
+  // folder aside); false on timeout. What "nothing was started" is checked after: no fixed
+  // time to wait for it.
+  bool WaitForTree(DWORD timeoutMs = 20000);
 
  private:
   PROCESS_INFORMATION info_{};
+  HANDLE job_ = nullptr;
 };
+
+// A path under /tmp that no other test uses, for what a Unix command writes.
+std::string UniqueUnixPath(const std::string& label);
 
 // Runs a shell command of the Unix side (xdotool, import) to its end; false when it failed
 // or did not end in time.
 bool RunUnixCommand(const std::string& command, DWORD timeoutMs = 10000);
 
-// Waits until the file exists, then returns the NUL-separated arguments recorded in it.
-std::optional<std::vector<std::string>> WaitForRecord(const std::string& path, DWORD timeoutMs = 10000);
+// Waits until the file can be read, then returns its bytes. A writer that renames a finished
+// file into place (MoveFileEx) keeps it open a moment longer: under Wine the file exists
+// then but cannot be opened (sharing violation), so existence alone says nothing.
+std::optional<std::string> WaitForFile(const std::string& path, DWORD timeoutMs = 20000);
+
+// Waits for the record of the argument-recording stand-in (written complete under another
+// name and renamed), then returns the NUL-separated arguments recorded in it.
+std::optional<std::vector<std::string>> WaitForRecord(const std::string& path, DWORD timeoutMs = 20000);
 
 // Sets an environment variable of this process (children inherit it) for a scope.
 class ScopedEnv {

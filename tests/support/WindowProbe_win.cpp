@@ -46,6 +46,31 @@ std::vector<HWND> WindowsOf(DWORD processId, const std::string& windowClass) {
   return search.found;
 }
 
+std::string DescribeProcess(HANDLE process, DWORD processId) {
+  DWORD code = 0;
+  std::string text = process == nullptr                      ? "no process"
+                     : GetExitCodeProcess(process, &code) == 0 ? "process state unknown"
+                     : code == STILL_ACTIVE                    ? "process running"
+                                                               : "process ended with code " + std::to_string(code);
+  struct Search {
+    DWORD processId;
+    std::string windows;
+  } search{processId, {}};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        DWORD owner = 0;
+        GetWindowThreadProcessId(window, &owner);
+        if (owner != s->processId) return TRUE;
+        char caption[256] = "";
+        GetWindowTextA(window, caption, sizeof caption);  // another process's: read, not asked
+        s->windows += "\n  " + ClassOf(window) + " \"" + caption + "\"" + (IsWindowVisible(window) ? "" : " (hidden)");
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return text + (search.windows.empty() ? ", no windows" : ", windows:" + search.windows);
+}
+
 HWND WaitForWindow(DWORD processId, const std::string& windowClass, const std::string& caption, DWORD timeoutMs) {
   HWND found = nullptr;
   WaitUntil(

@@ -22,6 +22,9 @@ HWND FocusedWindow(HWND window);
 
 // The visible top-level windows of a process with that window class.
 std::vector<HWND> WindowsOf(DWORD processId, const std::string& windowClass);
+// What a process shows, for the message of a failed wait: whether it still runs (else its
+// exit code) and each of its top-level windows with class, caption and visibility.
+std::string DescribeProcess(HANDLE process, DWORD processId);
 // Waits for such a window, with that caption when one is given; null when none came.
 HWND WaitForWindow(DWORD processId, const std::string& windowClass, const std::string& caption = {},
                    DWORD timeoutMs = 20000);

@@ -98,7 +98,7 @@ void ClickAt(POINT at, DWORD downFlag = MOUSEEVENTF_LEFTDOWN, DWORD upFlag = MOU
 // Unix tool without waiting for it, so the result is written under a temporary name, renamed
 // when complete, and waited for.
 std::optional<COLORREF> ScreenPixel(POINT at) {
-  const std::string unixPath = "/tmp/qv-chooser-pixel-" + std::to_string(GetCurrentProcessId()) + ".txt";
+  const std::string unixPath = UniqueUnixPath("qv-chooser-pixel") + ".txt";
   const std::string windowsPath = "Z:" + unixPath;
   DeleteFileA(windowsPath.c_str());
   const std::string crop = std::to_string(at.x) + "+" + std::to_string(at.y);
