@@ -525,12 +525,30 @@ HWND DialogCaptioned(const std::wstring& caption) {
   EnumWindows(
       [](HWND window, LPARAM data) -> BOOL {
         auto* s = reinterpret_cast<Search*>(data);
-        if (!IsWindowVisible(window) || ClassOf(window) != "#32770" || WideTextOf(window) != *s->caption) return TRUE;
+        // NSIS's Russian uninstaller caption ends with a blank.
+        std::wstring text = WideTextOf(window);
+        text.erase(text.find_last_not_of(L' ') + 1);
+        if (!IsWindowVisible(window) || ClassOf(window) != "#32770" || text != *s->caption) return TRUE;
         s->found = window;
         return FALSE;
       },
       reinterpret_cast<LPARAM>(&search));
   return search.found;
+}
+
+// The captions of the visible top-level windows, for a failure's message.
+std::string VisibleCaptions() {
+  std::wstring captions;
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        if (IsWindowVisible(window)) *reinterpret_cast<std::wstring*>(data) += L"[" + WideTextOf(window) + L"] ";
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&captions));
+  std::string utf8(captions.size() * 3 + 1, '\0');
+  utf8.resize(WideCharToMultiByte(CP_UTF8, 0, captions.c_str(), int(captions.size()), utf8.data(), int(utf8.size()),
+                                  nullptr, nullptr));
+  return utf8;
 }
 
 // Run with the Russian display language (the test's environment sets it for Wine): Setup and
@@ -577,13 +595,18 @@ TEST_F(InstallerE2E, RussianDisplayLanguageGivesARussianSetupAndUninstaller) {
   ChildProcess uninstall("\"" + folder + "\\uninstall.exe\"");
   HWND remover = nullptr;
   ASSERT_TRUE(WaitUntil([&] { return (remover = DialogCaptioned(Wide("Удаление Quorvane"))) != nullptr; }, 60000))
-      << "no window captioned \"Удаление Quorvane\"";
+      << "no window captioned \"Удаление Quorvane\"; shown: " << VisibleCaptions();
   HWND confirm = GetDlgItem(remover, kNextButton);
   EXPECT_EQ(WideTextOf(confirm), Wide("Уд&алить"));
   Click(confirm);
-  ASSERT_TRUE(WaitUntil([&] { return WideTextOf(confirm) == Wide("&Закрыть"); }, 60000));
-  Click(confirm);
-  ASSERT_TRUE(WaitUntil([&] { return !IsWindow(remover); }, 30000));
+  ASSERT_TRUE(WaitUntil([&] { return WideTextOf(confirm) == Wide("&Закрыть") && IsWindowEnabled(confirm); }, 60000));
+  // The button takes its new text a moment before it takes clicks: pressed until it goes.
+  ASSERT_TRUE(WaitUntil([&] {
+    if (!IsWindow(remover)) return true;
+    Click(confirm);
+    Sleep(200);
+    return !IsWindow(remover);
+  }, 30000));
   ExpectNothingLeftIn(folder);
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -251,7 +252,10 @@ Share WidestShare(const std::vector<ControlDescription>& controls) {
     } else if (id == ChooserId::bCancel) {
       part = double(c.textBounds.width) / c.bounds.width;
     }
-    if (part > widest.part) widest = {std::to_string(c.id), part};
+    static const std::map<ChooserId, std::string> kNames = {
+        {ChooserId::lPlay, "lPlay"},           {ChooserId::lPlayBy, "lPlayBy"},       {ChooserId::lDownload, "lDownload"},
+        {ChooserId::lDownloadBy, "lDownloadBy"}, {ChooserId::cbRemember, "cbRemember"}, {ChooserId::bCancel, "bCancel"}};
+    if (part > widest.part) widest = {kNames.at(id), part};
   }
   return widest;
 }
@@ -314,7 +318,7 @@ TEST_F(ChooserTexts, EveryLanguageShowsItsCatalogueTextsWholeInTheirPlaces) {
       }
       EXPECT_EQ(run.CloseAndWait(), 0u);
     }
-    std::cout << "language " << language << ": the widest text (control " << widest.control << ") takes "
+    std::cout << "language " << language << ": the widest text (" << widest.control << ") takes "
               << int(widest.part * 1000 + 0.5) / 10.0 << "% of its place" << std::endl;
   }
   TextDomain("");
