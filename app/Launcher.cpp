@@ -10,23 +10,57 @@ bool IsSilentFlag(const std::vector<std::string>& arguments) {
   return !arguments.empty() && AsciiLower(arguments.front()) == "/silent";
 }
 
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
+  CommandLine command;
+  command.unregister = IsUnregisterFlag(arguments);
+  command.silent = IsSilentFlag(arguments);
+  if (!command.unregister && !command.silent) return command;
+  bool user = false, allUsers = false;
+  for (size_t i = 1; i < arguments.size(); ++i) {
+    const std::string option = AsciiLower(arguments[i]);
+    if (option == "/silent") command.silent = true;
+    if (option == "/user") user = true;
+    if (option == "/allusers") allUsers = true;
+  }
+  command.conflictingScope = user && allUsers;
+  command.scope = user == allUsers ? AssocScope::Both : user ? AssocScope::CurrentUser : AssocScope::AllUsers;
+  return command;
+}
+
 LaunchWay ChooseLaunchWay(const std::vector<std::string>& arguments, const std::string& rememberedProgram,
                           bool shiftHeld) {
   if (arguments.empty() || IsSilentFlag(arguments)) return LaunchWay::TakeOver;
   return rememberedProgram.empty() || shiftHeld ? LaunchWay::Chooser : LaunchWay::HandOff;
 }
 
+void CheckSettingsReadable() {
+  for (const bool isMagnet : {false, true}) {
+    ReadDefaultExe(isMagnet);
+    GetDefaultAssociation(isMagnet);
+  }
+}
+
 int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& host) {
   TextDomain("quorvane");
   host.setTitle("Quorvane");
-  const std::string argument = arguments.empty() ? std::string() : arguments.front();
-  const bool silent = IsSilentFlag(arguments);
-  // The uninstaller runs "/unregister /silent": before anything is read that could fail.
-  if (IsUnregisterFlag(arguments)) {
-    const bool quiet = arguments.size() > 1 && AsciiLower(arguments[1]) == "/silent";
-    RunUnregister(host.exePath(), quiet);
-    return 0;
+  const CommandLine command = ParseCommandLine(arguments);
+  // The installer's runs: before anything else is read that could fail, and never a box
+  // that would hold a silent setup.
+  if (command.unregister || command.silent) {
+    if (command.conflictingScope) return kExitBadOptions;
+    if (command.silent) {
+      try {
+        CheckSettingsReadable();
+      } catch (...) {
+        return kExitSettingUnreadable;  // the value stays as it is
+      }
+    } else {
+      CheckSettingsReadable();  // raising, it is shown as any start-up failure
+    }
+    return command.unregister ? RunUnregister(host.exePath(), command.silent, command.scope)
+                              : RunTakeOver(host.exePath(), true, command.scope);
   }
+  const std::string argument = arguments.empty() ? std::string() : arguments.front();
   // Read on every run, also when the run goes on to take over.
   const std::string remembered = ReadDefaultExe(IsMagnetURI(argument));
   // The key is read only where it can change the way: an argument with a remembered program.
@@ -37,13 +71,12 @@ int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& h
       ExecuteDownload(remembered, argument);  // a failed launch is silent
       break;
     case LaunchWay::TakeOver:
-      RunTakeOver(host.exePath(), silent);
-      break;
+      return RunTakeOver(host.exePath(), false);
     case LaunchWay::Chooser:
       host.runChooser();
       break;
   }
-  return 0;
+  return kExitSuccess;
 }
 
 }  // namespace qv

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "assoc/TorrentAssoc.h"
+
 namespace qv {
 
 // What the launcher needs from the application around it.
@@ -17,6 +19,28 @@ struct LauncherHost {
 // The three ways a run can go.
 enum class LaunchWay { HandOff, TakeOver, Chooser };
 
+// The process exit codes of every run: the installer acts on them.
+enum ExitCode : int {
+  kExitSuccess = 0,
+  // A setting is of the wrong type or cannot be read: nothing was changed, that value stays.
+  kExitSettingUnreadable = 1,
+  // The take-over could not write what it had to, or /unregister left records naming the
+  // program; or the program file is missing.
+  kExitNotWritten = 2,
+  // /user and /allusers together.
+  kExitBadOptions = 87,
+};
+
+// What the command line asks for: the first argument, then options in any order and letter
+// case ("/silent", "/user", "/allusers"); anything else after the first is ignored.
+struct CommandLine {
+  bool unregister = false;  // "/unregister" first
+  bool silent = false;      // "/silent" first, or after "/unregister"
+  AssocScope scope = AssocScope::Both;
+  bool conflictingScope = false;
+};
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+
 // Which way a run goes for these arguments (the program name excluded), the remembered
 // program of the argument's kind and the Shift key: held, it brings the chooser back for
 // this one open while the program stays remembered.
@@ -24,17 +48,21 @@ LaunchWay ChooseLaunchWay(const std::vector<std::string>& arguments, const std::
                           bool shiftHeld);
 bool IsSilentFlag(const std::vector<std::string>& arguments);
 
-// The whole start-up; returns the process exit code.
+// The whole start-up; returns the process exit code. A silent run or /unregister never shows
+// a box for a setting of the wrong type: it ends with kExitSettingUnreadable.
 int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& host);
 
-// Takes over the associations for the program at exePath and reports the result in a
-// message box unless silent. Never raises.
-void RunTakeOver(const std::string& exePath, bool silent);
+// Reads the four settings; raises ERegistryException for one of the wrong type.
+void CheckSettingsReadable();
+
+// Takes over the associations for the program at exePath in the scope and reports the result
+// in a message box unless silent. Never raises; returns the exit code.
+int RunTakeOver(const std::string& exePath, bool silent, AssocScope scope = AssocScope::Both);
 
 // "/unregister" as the first argument, letters in any case: the uninstaller's run.
 bool IsUnregisterFlag(const std::vector<std::string>& arguments);
 // Gives the associations back and removes Quorvane's registration (see UnregisterAssociations);
-// unless silent, one message box says what was handed back. Never raises.
-void RunUnregister(const std::string& exePath, bool silent);
+// unless silent, one message box says what was handed back. Never raises; returns the exit code.
+int RunUnregister(const std::string& exePath, bool silent, AssocScope scope = AssocScope::Both);
 
 }  // namespace qv

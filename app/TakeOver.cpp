@@ -85,27 +85,29 @@ void OfferDefaultAppsPage(const std::optional<AssociationOwner>& torrent,
 
 }  // namespace
 
-void RunTakeOver(const std::string& exePath, bool silent) {
+int RunTakeOver(const std::string& exePath, bool silent, AssocScope scope) {
   std::optional<AssociationOwner> torrentOwner, magnetOwner;
   try {
     // Records naming a program that is not there would help nobody: that is a failure.
     if (!FileExists(exePath)) throw Exception("The program file is missing: " + exePath);
-    SetTorrentAssociation(exePath);
-    SetMagnetAssociation(exePath);
-    RegisterDefaultApps(exePath);
+    const TakeOverOptions options{scope, exePath};
+    SetTorrentAssociation(exePath, options);
+    SetMagnetAssociation(exePath, options);
+    RegisterDefaultApps(exePath, scope);
     SaveDefaultExe("", true);
     SaveDefaultExe("", false);
     torrentOwner = OtherOwner(false, exePath);
     magnetOwner = OtherOwner(true, exePath);
   } catch (...) {
     if (!silent) ShowMessageBox(FailureText(), kCaption, MessageIcon::Error);
-    return;
+    return kExitNotWritten;
   }
-  if (silent) return;
+  if (silent) return kExitSuccess;
   if (!torrentOwner && !magnetOwner)
     ShowMessageBox(SuccessText(), kCaption, MessageIcon::Information);
   else
     OfferDefaultAppsPage(torrentOwner, magnetOwner);
+  return kExitSuccess;
 }
 
 }  // namespace qv

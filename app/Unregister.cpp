@@ -56,9 +56,15 @@ bool IsUnregisterFlag(const std::vector<std::string>& arguments) {
   return !arguments.empty() && AsciiLower(arguments.front()) == "/unregister";
 }
 
-void RunUnregister(const std::string& exePath, bool silent) {
-  const UnregisterReport report = UnregisterAssociations(exePath);
+int RunUnregister(const std::string& exePath, bool silent, AssocScope scope) {
+  UnregisterReport report;
+  try {
+    report = UnregisterAssociations(exePath, scope);
+  } catch (...) {
+    return kExitNotWritten;
+  }
   if (!silent) ShowMessageBox(ReportText(report), kCaption, MessageIcon::Information);
+  return report.complete ? kExitSuccess : kExitNotWritten;
 }
 
 }  // namespace qv

@@ -34,10 +34,10 @@ int ShowFatalException(std::exception_ptr error) {
   } catch (...) {
   }
   const std::string module = qv::ExtractFileName(qv::TApplication::Instance().ExeName());
-  char head[512];
   const uintptr_t raiseAddress = qv::LastExceptAddress(GetCurrentThreadId()).value_or(0);
-  std::snprintf(head, sizeof head, "Exception %s in module %s at %p.\r\n", className.c_str(), module.c_str(),
-                reinterpret_cast<void*>(raiseAddress));
+  char address[32];
+  std::snprintf(address, sizeof address, "%p", reinterpret_cast<void*>(raiseAddress));
+  const std::string head = "Exception " + className + " in module " + module + " at " + address + ".\r\n";
   MessageBoxA(nullptr, (head + message).c_str(), "Application Error", MB_OK | MB_ICONERROR);
   return 1;
 }

@@ -3,6 +3,9 @@
 #pragma once
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/Registry.h"
 
 namespace qv {
 
@@ -26,10 +29,32 @@ void SaveDefaultAssociation(std::string_view programPath, bool isMagnet);
 std::string GetDefaultAssociation(bool isMagnet);
 
 // --- taking over the associations ------------------------------------------------------
-// The download client remembered is the effective owner found first (GetEffectiveOwner);
-// the classic records are written unless they already name the program.
+// Whose records a run writes and removes: the current user's and, where writable, the
+// machine's (Both); the current user's alone, never the machine's even with the right to
+// (CurrentUser, a per-user installation); the machine's alone (AllUsers, an installation
+// for all users).
+enum class AssocScope { Both, CurrentUser, AllUsers };
+struct TakeOverOptions {
+  AssocScope scope = AssocScope::Both;
+  std::string_view self;  // this program's path; empty: the program taking over is this one
+};
+// The download client remembered is the effective owner found first (GetEffectiveOwner),
+// unless that is this program (by path, by its own ProgIDs, or another copy of it) or names
+// nothing while a stored client exists. The classic records are written unless they already
+// name the program; before the first change of a root's records they are backed up
+// (AssocBackup.h). A failed write raises: of the per-user records in Both, else of the
+// scope's one root; the machine's records in Both are written where the user may.
 void SetTorrentAssociation(std::string_view programPath);
 void SetMagnetAssociation(std::string_view programPath);
+void SetTorrentAssociation(std::string_view programPath, const TakeOverOptions& options);
+void SetMagnetAssociation(std::string_view programPath, const TakeOverOptions& options);
+// The scope in which this program's take-over keeps its records: CurrentUser when only the
+// per-user backup names it, else Both.
+AssocScope TakenOverScope(std::string_view selfPath);
+// The roots a scope writes and removes, the one whose failure counts first.
+std::vector<RegRoot> ScopeRoots(AssocScope scope);
+// The program in the kind's classic record under one root, not merged; empty when none.
+std::string RecordProgram(bool isMagnet, RegRoot root);
 
 // --- who opens a kind: the user's choice, else the classic records -------------------------
 struct AssociationOwner {
@@ -50,10 +75,11 @@ inline constexpr std::string_view kMagnetProgIdOwn = "Quorvane.Magnet";
 inline constexpr std::string_view kRegisteredAppName = "Quorvane";
 inline constexpr std::string_view kCapabilitiesKey = "Software\\Velmarc\\QuorvaneCapabilities";
 // Writes the ProgIDs, the .torrent OpenWithProgids entry, the capabilities and the
-// RegisteredApplications value for the program, for the current user (a failure raises) and
-// then for all users (where writable); one shell notification at the end. Nothing is written
-// when no file exists at programPath.
-void RegisterDefaultApps(std::string_view programPath);
+// RegisteredApplications value for the program under the scope's roots: for Both the current
+// user (a failure raises) and then all users (where writable), else the scope's one root (a
+// failure raises); one shell notification at the end. Nothing is written when no file exists
+// at programPath.
+void RegisterDefaultApps(std::string_view programPath, AssocScope scope = AssocScope::Both);
 
 // --- giving everything back (the uninstaller's /unregister) --------------------------------
 enum class HandBack { NotOwned, ToClient, Removed };
@@ -64,11 +90,14 @@ struct KindHandBack {
 struct UnregisterReport {
   KindHandBack torrent;
   KindHandBack magnet;
+  bool complete = true;  // nothing under the scope's roots names the program any more
 };
-// For each kind whose records name the program: hands them to the stored download client
-// when it exists, else removes them; then removes the Default apps registration, per user
-// and, where writable, for all users, and notifies the shell once. Records of other programs
-// stay. Never raises for a refused write or removal.
-UnregisterReport UnregisterAssociations(std::string_view programPath);
+// Under each root of the scope: where a backup of this program's take-over exists, puts back
+// exactly what its records held before (AssocBackup.h); else, for each kind whose records
+// name the program, hands them to the stored download client when it exists, or removes
+// them. Then removes the Default apps registration of the root where it names this program,
+// and notifies the shell once. Records of other programs stay. Never raises for a refused
+// write or removal.
+UnregisterReport UnregisterAssociations(std::string_view programPath, AssocScope scope = AssocScope::Both);
 
 }  // namespace qv

@@ -74,13 +74,16 @@ bool IsOwnedBy(const AssociationOwner& owner, std::string_view programPath) {
   return !owner.program.empty() && SameTextAscii(owner.program, programPath);
 }
 
-void RegisterDefaultApps(std::string_view programPath) {
+void RegisterDefaultApps(std::string_view programPath, AssocScope scope) {
   if (!FileExists(programPath)) return;
-  WriteRegistration(programPath, RegRoot::CurrentUser);
-  try {
-    WriteRegistration(programPath, RegRoot::LocalMachine);
-  } catch (...) {
-    // All users needs administrator rights; the per-user registration serves this user.
+  const std::vector<RegRoot> roots = ScopeRoots(scope);
+  WriteRegistration(programPath, roots.front());
+  for (size_t i = 1; i < roots.size(); ++i) {
+    try {
+      WriteRegistration(programPath, roots[i]);
+    } catch (...) {
+      // All users needs administrator rights; the per-user registration serves this user.
+    }
   }
   ShellSeam::Get().NotifyAssociationsChanged();
 }

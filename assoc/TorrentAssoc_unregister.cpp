@@ -1,5 +1,6 @@
 // Giving the associations back when Quorvane is uninstalled: nothing of it may stay in the
 // registry, and nothing may point at the program once its files are gone.
+#include "assoc/AssocBackup.h"
 #include "assoc/AssocExt.h"
 #include "assoc/TorrentAssoc.h"
 #include "assoc/TorrentAssocKinds.h"
@@ -29,9 +30,7 @@ std::string RecordKey(const AssociationKind& kind, RegRoot root) {
 }
 
 bool RecordNames(const AssociationKind& kind, RegRoot root, std::string_view programPath) {
-  const std::string key = RecordKey(kind, root);
-  if (key.empty()) return false;
-  const std::string program = ExtractExeName(ReadDefault(root, key + "\\Shell\\Open\\Command"));
+  const std::string program = RecordProgram(kind.isMagnet, root);
   return !program.empty() && SameTextAscii(program, programPath);
 }
 
@@ -59,55 +58,133 @@ std::string UsableClient(const AssociationKind& kind, std::string_view programPa
   return client;
 }
 
-KindHandBack GiveBack(const AssociationKind& kind, std::string_view programPath) {
-  KindHandBack report;
-  const std::string client = UsableClient(kind, programPath);
-  for (RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) {
-    try {
-      if (!RecordNames(kind, root, programPath)) continue;
-      if (!client.empty()) {
-        kind.writeRecord(client, false, root == RegRoot::LocalMachine);
-        report = {HandBack::ToClient, client};
-      } else {
-        RemoveRecord(kind, root);
-        report.result = HandBack::Removed;
-      }
-    } catch (...) {
-      // All users may be out of reach; what this user can change is changed.
-    }
-  }
-  // The user's choice may still name Quorvane while the classic records name the client.
+// Whom a kind whose records named the program went back to: the program the shell now
+// follows for it, the classic records when the user's choice names nothing left.
+KindHandBack HandedBackTo(const AssociationKind& kind, std::string_view programPath) {
+  std::string program;
   try {
-    if (report.result == HandBack::NotOwned && IsOwnedBy(GetEffectiveOwner(kind.isMagnet), programPath))
-      report = client.empty() ? KindHandBack{HandBack::Removed, {}} : KindHandBack{HandBack::ToClient, client};
+    program = GetEffectiveOwner(kind.isMagnet).program;
+    if (program.empty()) program = ExtractExeName(kind.readClassicCommand());
   } catch (...) {
-    // An unreadable choice: the records above are what could be given back.
+    // An unreadable record opens nothing.
   }
-  return report;
+  if (!FileExists(program) || SameTextAscii(ExtractFileName(program), ExtractFileName(programPath)))
+    return {HandBack::Removed, {}};
+  return {HandBack::ToClient, program};
 }
 
-void RemoveRegistration(RegRoot root) {
+// Records written by a version that kept no backup go to the stored client, or away.
+void GiveBackWithoutBackup(const AssociationKind& kind, RegRoot root, const std::string& client) {
+  if (!client.empty())
+    kind.writeRecord(client, false, root == RegRoot::LocalMachine);
+  else
+    RemoveRecord(kind, root);
+}
+
+bool NamesProgram(RegRoot root, const std::string& key, std::string_view valueName, std::string_view expected) {
+  TRegistry registry(regaccess::kRead, root);
+  if (!registry.OpenKeyReadOnly(key)) return false;
+  return SameTextAscii(registry.ReadString(valueName), expected);
+}
+
+bool KeyExists(RegRoot root, const std::string& key) {
+  return RegistrySeam::Get().OpenKey(root, key, regaccess::kQueryValue) != nullptr;
+}
+
+// Quorvane's Default apps registration under the root goes where it names this program: a
+// registration of another installation stays.
+void RemoveRegistration(RegRoot root, std::string_view programPath) {
   RegistryBackend& backend = RegistrySeam::Get();
-  backend.DeleteKeyTree(root, kClasses + std::string(kTorrentProgIdOwn));
-  backend.DeleteKeyTree(root, kClasses + std::string(kMagnetProgIdOwn));
-  backend.DeleteKeyTree(root, std::string(kCapabilitiesKey));
+  const std::string command = OpenCommand(programPath);
+  for (std::string_view progId : {kTorrentProgIdOwn, kMagnetProgIdOwn}) {
+    const std::string key = kClasses + std::string(progId);
+    try {
+      if (NamesProgram(root, key + "\\Shell\\Open\\Command", "", command)) backend.DeleteKeyTree(root, key);
+    } catch (...) {
+      // A value of the wrong type names no program.
+    }
+  }
+  try {
+    if (NamesProgram(root, std::string(kCapabilitiesKey), "ApplicationIcon", IconReference(programPath, kinds::kIconIndex)))
+      backend.DeleteKeyTree(root, std::string(kCapabilitiesKey));
+  } catch (...) {
+  }
   TRegistry registry(regaccess::kAllAccess, root);
-  if (registry.OpenKey("\\" + kClasses + std::string(kinds::kTorrentExtension) + "\\OpenWithProgids", false))
+  if (!KeyExists(root, kClasses + std::string(kTorrentProgIdOwn)) &&
+      registry.OpenKey("\\" + kClasses + std::string(kinds::kTorrentExtension) + "\\OpenWithProgids", false))
     registry.DeleteValue(kTorrentProgIdOwn);
-  if (registry.OpenKey("\\Software\\RegisteredApplications", false)) registry.DeleteValue(kRegisteredAppName);
+  if (!KeyExists(root, std::string(kCapabilitiesKey)) && registry.OpenKey("\\Software\\RegisteredApplications", false))
+    registry.DeleteValue(kRegisteredAppName);
+}
+
+bool RegistrationNames(RegRoot root, std::string_view programPath) {
+  for (std::string_view progId : {kTorrentProgIdOwn, kMagnetProgIdOwn})
+    if (NamesProgram(root, kClasses + std::string(progId) + "\\Shell\\Open\\Command", "", OpenCommand(programPath)))
+      return true;
+  return false;
 }
 
 }  // namespace
 
-UnregisterReport UnregisterAssociations(std::string_view programPath) {
+std::string RecordProgram(bool isMagnet, RegRoot root) {
+  const std::string key = RecordKey(kinds::Kind(isMagnet), root);
+  if (key.empty()) return {};
+  return ExtractExeName(ReadDefault(root, key + "\\Shell\\Open\\Command"));
+}
+
+UnregisterReport UnregisterAssociations(std::string_view programPath, AssocScope scope) {
   UnregisterReport report;
-  report.torrent = GiveBack(kinds::kTorrent, programPath);
-  report.magnet = GiveBack(kinds::kMagnet, programPath);
-  for (RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) {
+  const AssociationKind* kinds[] = {&kinds::kTorrent, &kinds::kMagnet};
+  KindHandBack* reports[] = {&report.torrent, &report.magnet};
+  std::string clients[2];
+  bool chosen[2] = {false, false};  // the user's choice names the program
+  for (int i = 0; i < 2; ++i) {
+    clients[i] = UsableClient(*kinds[i], programPath);
     try {
-      RemoveRegistration(root);
+      chosen[i] = IsOwnedBy(GetEffectiveOwner(kinds[i]->isMagnet), programPath);
+    } catch (...) {
+      // An unreadable choice names no program.
+    }
+  }
+  for (RegRoot root : ScopeRoots(scope)) {
+    bool owned[2] = {false, false};
+    for (int i = 0; i < 2; ++i) {
+      try {
+        owned[i] = RecordNames(*kinds[i], root, programPath);
+      } catch (...) {
+        // An unreadable record names no program.
+      }
+    }
+    try {
+      RemoveRegistration(root, programPath);
     } catch (...) {
       // A value of the wrong type or a refused removal: the rest still goes.
+    }
+    const bool ownBackup = HasRecordBackup(root) && SameTextAscii(RecordBackupProgram(root), programPath);
+    if (ownBackup) RestoreClassicRecords(root);
+    for (int i = 0; i < 2; ++i) {
+      if (!owned[i]) continue;
+      try {
+        if (!ownBackup) GiveBackWithoutBackup(*kinds[i], root, clients[i]);
+      } catch (...) {
+        // All users may be out of reach; what this user can change is changed.
+      }
+      reports[i]->result = HandBack::Removed;
+    }
+  }
+  for (int i = 0; i < 2; ++i)
+    if (reports[i]->result != HandBack::NotOwned) *reports[i] = HandedBackTo(*kinds[i], programPath);
+  // The user's choice may still name Quorvane while the classic records name the client.
+  for (int i = 0; i < 2; ++i)
+    if (reports[i]->result == HandBack::NotOwned && chosen[i])
+      *reports[i] = clients[i].empty() ? KindHandBack{HandBack::Removed, {}} : KindHandBack{HandBack::ToClient, clients[i]};
+  for (RegRoot root : ScopeRoots(scope)) {
+    try {
+      for (const AssociationKind* kind : kinds)
+        if (RecordNames(*kind, root, programPath)) report.complete = false;
+      if (RegistrationNames(root, programPath)) report.complete = false;
+    } catch (...) {
+      // Unreadable values name no program.
     }
   }
   ShellSeam::Get().NotifyAssociationsChanged();

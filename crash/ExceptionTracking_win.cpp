@@ -4,6 +4,7 @@
 // from a rethrow or an unwinder resume by a __cxa_throw frame on its stack. Hardware
 // exceptions count only when they happen in the program's own code.
 #include "crash/ExceptionTracking_win.h"
+#include "crash/HardwareExceptions_win.h"
 
 #include <cxxabi.h>
 
@@ -176,6 +177,8 @@ __attribute__((noinline)) void RecordStack(const CONTEXT& context, bool isThrow,
   }
 }
 
+void ResumeRecording(void* flagsBefore) { SetThreadFlags(reinterpret_cast<uintptr_t>(flagsBefore) & ~kRecording); }
+
 LONG CALLBACK RecordRaise(EXCEPTION_POINTERS* pointers) {
   const DWORD code = pointers->ExceptionRecord->ExceptionCode;
   const auto address = reinterpret_cast<uintptr_t>(pointers->ExceptionRecord->ExceptionAddress);
@@ -192,7 +195,12 @@ LONG CALLBACK RecordRaise(EXCEPTION_POINTERS* pointers) {
     return EXCEPTION_CONTINUE_SEARCH;
   }
   SetThreadFlags(flags | kRecording);
-  RecordStack(*pointers->ContextRecord, isThrow, address);
+  {
+    // A stack overflow inside the recording leaves this frame for the guard: recording is
+    // then switched back on for the thread's next exceptions.
+    FaultCleanup resume(&ResumeRecording, reinterpret_cast<void*>(flags));
+    RecordStack(*pointers->ContextRecord, isThrow, address);
+  }
   SetThreadFlags(flags & ~kRecording);
   return EXCEPTION_CONTINUE_SEARCH;
 }

@@ -3,11 +3,14 @@
 #include <windows.h>
 
 #include <malloc.h>
+#include <psapi.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <string>
 
 #include "crash/ExceptionTracking_win.h"
+#include "platform/Utf8Text.h"
 #include "platform/Window_win.h"
 
 // GuardTrampoline(fn, context, slot): saves the non-volatile registers (rbx, rbp, rdi, rsi,
@@ -146,37 +149,37 @@ bool IsRedirected(DWORD code) {
 }
 
 void Describe(const Fault& fault, FaultDescription& description) {
-  char module[MAX_PATH];
+  char module[kModuleNameBytes];
   ModuleOfAddress(fault.address, module, sizeof module);
-  char at[MAX_PATH + 64];
-  std::snprintf(at, sizeof at, " at address %016llX in module '%s'", static_cast<unsigned long long>(fault.address), module);
+  char at[kModuleNameBytes + 64];
+  FormatWhole(at, sizeof at, " at address %016llX in module '%s'", static_cast<unsigned long long>(fault.address), module);
   const char* className = "EExternalException";
   switch (fault.code) {
     case EXCEPTION_ACCESS_VIOLATION: {
       className = "EAccessViolation";
       const char* kind = fault.access == 1 ? "Write of" : fault.access == 8 ? "Execution of" : "Read of";
-      std::snprintf(description.message, sizeof description.message, "Access violation%s. %s address %016llX", at, kind,
+      FormatWhole(description.message, sizeof description.message, "Access violation%s. %s address %016llX", at, kind,
                     static_cast<unsigned long long>(fault.target));
       break;
     }
     case EXCEPTION_INT_DIVIDE_BY_ZERO:
       className = "EDivByZero";
-      std::snprintf(description.message, sizeof description.message, "Division by zero%s", at);
+      FormatWhole(description.message, sizeof description.message, "Division by zero%s", at);
       break;
     case EXCEPTION_INT_OVERFLOW:
       className = "EIntOverflow";
-      std::snprintf(description.message, sizeof description.message, "Integer overflow%s", at);
+      FormatWhole(description.message, sizeof description.message, "Integer overflow%s", at);
       break;
     case EXCEPTION_PRIV_INSTRUCTION:
       className = "EPrivilege";
-      std::snprintf(description.message, sizeof description.message, "Privileged instruction%s", at);
+      FormatWhole(description.message, sizeof description.message, "Privileged instruction%s", at);
       break;
     case EXCEPTION_STACK_OVERFLOW:
       className = "EStackOverflow";
-      std::snprintf(description.message, sizeof description.message, "Stack overflow%s", at);
+      FormatWhole(description.message, sizeof description.message, "Stack overflow%s", at);
       break;
     default:
-      std::snprintf(description.message, sizeof description.message, "External exception %08lX%s", fault.code, at);
+      FormatWhole(description.message, sizeof description.message, "External exception %08lX%s", fault.code, at);
       break;
   }
   std::snprintf(description.className, sizeof description.className, "%s", className);
@@ -267,13 +270,23 @@ uintptr_t ModuleOfAddress(uintptr_t address, char* fileName, size_t size) {
   if (!GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
                           reinterpret_cast<LPCSTR>(address), &module))
     module = nullptr;
-  char path[MAX_PATH] = "";
-  GetModuleFileNameA(module, path, sizeof path);
-  const char* file = path;
-  for (const char* c = path; *c != '\0'; ++c)
-    if (*c == '\\' || *c == '/' || *c == ':') file = c + 1;
-  std::snprintf(fileName, size, "%s", file);
+  // The file name alone, asked for in UTF-16: a path of any length cannot cut it short.
+  wchar_t name[MAX_PATH] = L"";
+  K32GetModuleBaseNameW(GetCurrentProcess(), module, name, MAX_PATH);
+  char utf8[MAX_PATH * 4] = "";
+  WideCharToMultiByte(CP_UTF8, 0, name, -1, utf8, sizeof utf8, nullptr, nullptr);
+  FormatWhole(fileName, size, "%s", utf8);
   return reinterpret_cast<uintptr_t>(module);
+}
+
+void FormatWhole(char* buffer, size_t size, const char* format, ...) {
+  if (size == 0) return;
+  va_list arguments;
+  va_start(arguments, format);
+  const int length = std::vsnprintf(buffer, size, format, arguments);
+  va_end(arguments);
+  if (length >= 0 && static_cast<size_t>(length) >= size)
+    buffer[Utf8CompleteLength(std::string_view(buffer, size - 1))] = '\0';
 }
 
 void DescribeFault(const EXCEPTION_RECORD& record, FaultDescription& description) {

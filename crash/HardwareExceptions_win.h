@@ -68,7 +68,11 @@ struct FaultDescription {
 };
 void DescribeFault(const EXCEPTION_RECORD& record, FaultDescription& description);
 // The base of the module that holds the address (0 for none) and its file name (the
-// executable's for none), without allocating.
+// executable's for none), in UTF-8, without allocating. A file name has at most 255 UTF-16
+// units, whatever the length of its folder: kModuleNameBytes holds any of them.
+inline constexpr size_t kModuleNameBytes = 1024;
 uintptr_t ModuleOfAddress(uintptr_t address, char* fileName, size_t size);
+// snprintf into a fixed buffer that never ends in a character it had to cut (UTF-8).
+void FormatWhole(char* buffer, size_t size, const char* format, ...);
 
 }  // namespace qv

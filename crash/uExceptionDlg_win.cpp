@@ -130,19 +130,30 @@ void ShowFatalFaultBox(const EXCEPTION_RECORD& record) {
   FaultDescription description;
   DescribeFault(record, description);
   const auto address = reinterpret_cast<uintptr_t>(record.ExceptionAddress);
-  char file[MAX_PATH];
+  char file[kModuleNameBytes];
   const uintptr_t base = ModuleOfAddress(address, file, sizeof file);
   const uintptr_t offset = base != 0 ? address - base : address;
-  static char text[1024];
-  std::snprintf(text, sizeof text, "Exception %s in module %s at %p.\r\n%s", description.className, file,
+  static char text[2048];
+  FormatWhole(text, sizeof text, "Exception %s in module %s at %p.\r\n%s", description.className, file,
                 reinterpret_cast<void*>(offset), description.message);
   MessageBoxA(nullptr, text, "Application Error", MB_OK | MB_ICONERROR | MB_TASKMODAL | MB_SETFOREGROUND);
 }
 
-DWORD WINAPI FatalFaultBoxThread(void* record) {
-  ShowFatalFaultBox(*static_cast<const EXCEPTION_RECORD*>(record));
+struct FatalFaultBoxStart {
+  const EXCEPTION_RECORD* record;
+  HANDLE started;  // set once the thread runs
+};
+
+DWORD WINAPI FatalFaultBoxThread(void* start) {
+  const auto& box = *static_cast<const FatalFaultBoxStart*>(start);
+  SetEvent(box.started);
+  ShowFatalFaultBox(*box.record);
   return 0;
 }
+
+// How long the last chance waits for the box's thread to start: a thread that holds the
+// loader lock when it faults keeps any new thread from starting.
+constexpr DWORD kFatalBoxStartMs = 5000;
 
 // The last chance for a fault that nothing handled: the box, then Windows Error Reporting.
 LONG WINAPI LastChanceFilter(EXCEPTION_POINTERS* pointers) {
@@ -151,11 +162,17 @@ LONG WINAPI LastChanceFilter(EXCEPTION_POINTERS* pointers) {
   const EXCEPTION_RECORD& record = *pointers->ExceptionRecord;
   if (record.ExceptionCode == EXCEPTION_STACK_OVERFLOW) {
     // Too little stack is left for a message box: show it from a thread of its own.
-    if (HANDLE thread = CreateThread(nullptr, 256 * 1024, FatalFaultBoxThread, const_cast<EXCEPTION_RECORD*>(&record),
-                                     STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)) {
+    // Static: a thread that starts late must not find this frame gone.
+    static FatalFaultBoxStart start;
+    start = {&record, CreateEventA(nullptr, TRUE, FALSE, nullptr)};
+    HANDLE thread = start.started != nullptr ? CreateThread(nullptr, 256 * 1024, FatalFaultBoxThread, &start,
+                                                            STACK_SIZE_PARAM_IS_A_RESERVATION, nullptr)
+                                            : nullptr;
+    // Once it runs, the box waits for the user; a thread that never starts leaves the crash
+    // to Windows Error Reporting after a few seconds.
+    if (thread != nullptr && WaitForSingleObject(start.started, kFatalBoxStartMs) == WAIT_OBJECT_0)
       WaitForSingleObject(thread, INFINITE);
-      CloseHandle(thread);
-    }
+    if (thread != nullptr) CloseHandle(thread);
   } else {
     ShowFatalFaultBox(record);
   }

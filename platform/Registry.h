@@ -32,6 +32,7 @@ constexpr uint32_t kSz = 1;
 constexpr uint32_t kExpandSz = 2;
 constexpr uint32_t kBinary = 3;
 constexpr uint32_t kDword = 4;
+constexpr uint32_t kMultiSz = 7;
 }  // namespace regtype
 
 // An open key. Destroying it closes it.
@@ -46,6 +47,8 @@ class RegistryKey {
   virtual bool SetValue(std::string_view name, uint32_t type, std::string_view data) = 0;
   // False when the value does not exist or cannot be removed.
   virtual bool DeleteValue(std::string_view name) = 0;
+  // True when the key holds no value (not even a default one) and no subkey.
+  virtual bool IsEmpty() = 0;
 };
 
 // Paths are relative to the root, parts separated by "\".

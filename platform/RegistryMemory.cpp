@@ -75,6 +75,12 @@ class MemoryRegistryKey : public RegistryKey {
     return target->values.erase(AsciiUpper(name)) > 0;
   }
 
+  bool IsEmpty() override {
+    for (const MemoryRegistry::Node* node : {user_, machine_})
+      if (node != nullptr && (!node->values.empty() || !node->children.empty())) return false;
+    return true;
+  }
+
  private:
   const MemoryRegistry::Value* Lookup(std::string_view name) const {
     for (const MemoryRegistry::Node* node : {user_, machine_}) {
@@ -177,6 +183,30 @@ void MemoryRegistry::Deny(RegRoot root, std::string_view path, uint32_t deniedAc
   else
     denials_[key] = deniedAccess;
 }
+
+namespace {
+
+void SnapshotNode(const MemoryRegistry::Node& node, const std::string& path,
+                  std::map<std::string, MemoryRegistry::Value>& out);
+
+}  // namespace
+
+std::map<std::string, MemoryRegistry::Value> MemoryRegistry::Snapshot(RegRoot root) const {
+  std::map<std::string, Value> out;
+  SnapshotNode(root == RegRoot::LocalMachine ? *localMachine_ : *currentUser_, "", out);
+  return out;
+}
+
+namespace {
+
+void SnapshotNode(const MemoryRegistry::Node& node, const std::string& path,
+                  std::map<std::string, MemoryRegistry::Value>& out) {
+  if (!path.empty()) out[path] = {};
+  for (const auto& [upper, named] : node.values) out[path + "|" + named.first] = named.second;
+  for (const auto& [upper, child] : node.children) SnapshotNode(*child, Join(path, child->name), out);
+}
+
+}  // namespace
 
 void MemoryRegistry::FailReads(RegRoot root, std::string_view path, bool fail) {
   const std::string key = Canonical(root, path);

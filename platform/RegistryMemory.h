@@ -17,6 +17,7 @@ class MemoryRegistry : public RegistryBackend {
   struct Value {
     uint32_t type = regtype::kSz;
     std::string data;
+    bool operator==(const Value&) const = default;
   };
   struct Node;
 
@@ -33,6 +34,9 @@ class MemoryRegistry : public RegistryBackend {
   void Deny(RegRoot root, std::string_view path, uint32_t deniedAccess);
   // Makes reads of values of this key fail after their size was obtained.
   void FailReads(RegRoot root, std::string_view path, bool fail = true);
+  // Every key and value under a root, as "path" (a key) and "path|name" (a value) with names
+  // as written, for comparing whole trees before and after.
+  std::map<std::string, Value> Snapshot(RegRoot root) const;
 
  private:
   friend class MemoryRegistryKey;

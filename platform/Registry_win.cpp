@@ -62,6 +62,13 @@ class WinRegistryKey : public RegistryKey {
     return RegDeleteValueA(key_, valueName.c_str()) == ERROR_SUCCESS;
   }
 
+  bool IsEmpty() override {
+    DWORD subKeys = 0, values = 0;
+    return RegQueryInfoKeyA(key_, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
+                            nullptr, nullptr) == ERROR_SUCCESS &&
+           subKeys == 0 && values == 0;
+  }
+
  private:
   HKEY key_;
 };

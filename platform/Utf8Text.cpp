@@ -45,4 +45,13 @@ size_t Utf8BoundaryBefore(std::string_view text, size_t at) {
   return boundary;
 }
 
+size_t Utf8CompleteLength(std::string_view text) {
+  size_t lead = text.size();
+  while (lead > 0 && text.size() - lead < 4 && IsUtf8Continuation(text[lead - 1])) --lead;
+  if (lead == 0) return text.size();
+  const auto byte = static_cast<unsigned char>(text[lead - 1]);
+  const size_t length = byte >= 0xF8 ? 1 : byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+  return text.size() - (lead - 1) < length ? lead - 1 : text.size();
+}
+
 }  // namespace qv

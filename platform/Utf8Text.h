@@ -17,5 +17,8 @@ std::string_view Utf8Prefix(std::string_view text, size_t characters);
 size_t Utf8BoundaryBefore(std::string_view text, size_t at);
 // The byte position of the boundary after the character that starts at `at`.
 size_t Utf8NextBoundary(std::string_view text, size_t at);
+// The length of the text without a character cut off at its end (a lead byte whose
+// continuation bytes are missing), as a fixed-size buffer leaves it.
+size_t Utf8CompleteLength(std::string_view text);
 
 }  // namespace qv

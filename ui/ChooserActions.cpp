@@ -46,10 +46,14 @@ void ChooserActions::sDownloadMouseUp() {
   }
   const std::string client = view_.DownloadHandler();
   if (view_.RememberChecked()) {
+    // Written where this program's take-over keeps its records; the client found as owner
+    // is stored only when it is no copy of this program.
+    const std::string self = view_.ExeName();
+    const TakeOverOptions options{TakenOverScope(self), self};
     if (view_.IsMagnet())
-      SetMagnetAssociation(client);
+      SetMagnetAssociation(client, options);
     else
-      SetTorrentAssociation(client);
+      SetTorrentAssociation(client, options);
     // While the user's choice in Windows still names this program, the records just written
     // are not followed: later opens of this kind are handed to the client without a window.
     if (IsOwnedBy(GetEffectiveOwner(view_.IsMagnet()), view_.ExeName())) SaveDefaultExe(client, view_.IsMagnet());

@@ -1,6 +1,8 @@
 // The chooser's drawn controls for screen readers and magnifiers: the elements of the
 // window's accessible object (ui/Accessible_win.h) with their roles, names, states, places and
 // default actions, and the WinEvents that tell readers of changes.
+#include <algorithm>
+
 #include "platform/Translate.h"
 #include "ui/AccessibleText.h"
 #include "ui/uMain_win.h"
@@ -113,8 +115,9 @@ AccessibleElement TfMain::DescribeElement(int childId) const {
   switch (childId) {
     case kClient: {
       element.role = ROLE_SYSTEM_CLIENT;
-      char caption[256] = {};
-      GetWindowTextA(window, caption, sizeof caption);
+      // The whole title, however long: the buffer follows its length.
+      std::string caption(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
+      caption.resize(static_cast<size_t>(std::max(0, GetWindowTextA(window, caption.data(), static_cast<int>(caption.size())))));
       element.name = caption;
       element.screen = OnScreen(window, client);
       element.state = STATE_SYSTEM_FOCUSABLE | (windowFocused && focused_ == ChooserControl::None ? STATE_SYSTEM_FOCUSED : 0);

@@ -155,7 +155,7 @@ TEST_F(Launcher, AFailedTakeOverShowsTheErrorBoxAndSkipsTheRemainingSteps) {
   shell_.files = {host_.exePath()};
   SaveDefaultExe("C:\\t.exe", false);
   registry_.Deny(RegRoot::CurrentUser, "Software\\Classes", regaccess::kSetValue | regaccess::kCreateSubKey);
-  EXPECT_EQ(Run({}), 0);
+  EXPECT_EQ(Run({}), kExitNotWritten);
   ASSERT_EQ(boxes_.boxes.size(), 1u);
   EXPECT_EQ(boxes_.boxes[0].caption, "Zantrope");
   EXPECT_EQ(boxes_.boxes[0].icon, MessageIcon::Error);
@@ -165,10 +165,10 @@ TEST_F(Launcher, AFailedTakeOverShowsTheErrorBoxAndSkipsTheRemainingSteps) {
   EXPECT_EQ(ReadDefaultExe(false), "C:\\t.exe") << "the remembered programs are forgotten only after success";
 }
 
-TEST_F(Launcher, AFailedSilentTakeOverShowsNothing) {
+TEST_F(Launcher, AFailedSilentTakeOverShowsNothingAndEndsNonZero) {
   shell_.files = {host_.exePath()};
   registry_.Deny(RegRoot::CurrentUser, "Software\\Classes", regaccess::kSetValue | regaccess::kCreateSubKey);
-  EXPECT_EQ(Run({"/sILENT"}), 0);
+  EXPECT_EQ(Run({"/sILENT"}), kExitNotWritten);
   EXPECT_TRUE(boxes_.boxes.empty());
   EXPECT_EQ(chooserRuns_, 0);
 }

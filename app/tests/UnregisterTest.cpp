@@ -1,11 +1,13 @@
-// Giving the associations back on uninstall (/unregister), on the in-memory registry: what is
-// handed back to whom, what is removed, and what of other programs stays.
+// Giving the associations back on uninstall (/unregister), on the in-memory registry, for
+// records that an older version wrote without a backup: what is handed back to whom, what is
+// removed, and what of other programs stays.
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <optional>
 
 #include "app/Launcher.h"
+#include "assoc/AssocBackup.h"
 #include "assoc/TorrentAssoc.h"
 #include "platform/RegistryMemory.h"
 #include "platform/tests/RegistryBackends.h"
@@ -39,6 +41,9 @@ class Unregister : public ::testing::Test {
     Put(RegRoot::LocalMachine, "Software\\Classes\\Magnet\\Shell\\Open\\Command", "", Command(kClient));
     Put(RegRoot::CurrentUser, "Software\\RegisteredApplications", "Client", "Software\\Client\\Capabilities");
     RunTakeOver(kSelf, true);
+    // Records as a version that kept no backup left them: the hand-back to the stored client.
+    for (RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine})
+      registry_->DeleteKeyTree(root, std::string(kRecordBackupKey));
     shell_.notifications = 0;
   }
 

@@ -16,10 +16,12 @@
 #include <vector>
 
 #include "app/Launcher.h"
+#include "assoc/TorrentAssoc.h"
 #include "tests/support/FixedSystemVersion.h"
 #include "tests/support/Process_win.h"
 #include "tests/support/RecordingMessageBoxes.h"
 #include "tests/support/WindowProbe_win.h"
+#include "ui/ChooserActions.h"
 
 namespace qv::test {
 namespace {
@@ -351,11 +353,14 @@ TEST_F(TakeOverE2E, UnregisterAfterTheTakeOverGivesBothKindsBackAndLeavesNothing
 
   EXPECT_EQ(RunAndWait("\"" + Product() + "\" /unregister /silent"), 0u);
 
+  // Exactly what was there before: the client's own ProgID, no per-user copies.
   const std::string command = "\"" + client_ + "\" \"%1\"";
-  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
-    EXPECT_EQ(Raw(root, "Software\\Classes\\Torrent File\\Shell\\Open\\Command"), Sz(command));
-    EXPECT_EQ(Raw(root, "Software\\Classes\\Magnet\\Shell\\Open\\Command"), Sz(command));
-  }
+  EXPECT_EQ(Raw(HKEY_LOCAL_MACHINE, "Software\\Classes\\.torrent"), Sz(kClientProgId));
+  EXPECT_EQ(Raw(HKEY_LOCAL_MACHINE, "Software\\Classes\\Magnet\\Shell\\Open\\Command"), Sz(command));
+  EXPECT_FALSE(Raw(HKEY_LOCAL_MACHINE, "Software\\Classes\\Magnet").has_value());
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE})
+    EXPECT_FALSE(Raw(root, "Software\\Classes\\Torrent File\\Shell\\Open\\Command").has_value());
+  EXPECT_FALSE(Raw(HKEY_CURRENT_USER, "Software\\Classes\\Magnet\\Shell\\Open\\Command").has_value());
   for (const auto& [where, value] : Snapshot()) {
     if (where.rfind(std::string("HKCU\\") + kSettingsKey + "|", 0) == 0) continue;
     std::string text = where + " = " + value.data;
@@ -465,6 +470,160 @@ TEST_F(DefaultAppsE2E, QvtoolOwnerNamesTheVersionAndWhoOpensEachKind) {
             "windows\t10.0.18362\n"
             ".torrent\tchoice\t" + std::string(kClientProgId) + "\t" + client_ + "\n"
             "magnet\tclassic\t\t" + Product() + "\n");
+}
+
+// --- the installer's runs: scope, exact give-back, wrong-typed settings ----------------------
+
+// What `reg export` writes for each key, by key; "<none>" for a key that does not exist.
+std::map<std::string, std::string> Export(const std::vector<std::string>& keys, const std::string& file) {
+  std::map<std::string, std::string> out;
+  for (const std::string& key : keys) {
+    DeleteFileA(file.c_str());
+    const auto exitCode = RunAndWait("reg.exe export \"" + key + "\" \"" + file + "\" /y", 60000);
+    out[key] = exitCode == 0u ? ReadBytes(file).value_or("<unreadable>") : "<none>";
+  }
+  DeleteFileA(file.c_str());
+  return out;
+}
+
+// The chooser window as the Download action sees it, on the real registry and shell.
+class DownloadView : public ChooserView {
+ public:
+  DownloadView(std::string exeName, std::string client, std::string argument)
+      : exeName_(std::move(exeName)), client_(std::move(client)), argument_(std::move(argument)) {}
+  std::string TorrentParam() const override { return argument_; }
+  bool IsMagnet() const override { return IsMagnetURI(argument_); }
+  std::string ExeName() const override { return exeName_; }
+  std::string DownloadHandler() const override { return client_; }
+  void SetDownloadHandler(const std::string& path) override { client_ = path; }
+  bool RememberChecked() const override { return true; }
+  std::string SiteText() const override { return {}; }
+  ChooserControl FocusedControl() const override { return ChooserControl::pDownload; }
+  void FocusControl(ChooserControl) override {}
+  void Repaint(ChooserControl) override {}
+  bool PanelPressed(ChooserControl) const override { return false; }
+  void SetPanelPressed(ChooserControl, bool) override {}
+  std::optional<std::string> RunOpenDialog(const std::string&) override { return std::nullopt; }
+  void ShowLaunchError(const std::string& message) override { ADD_FAILURE() << message; }
+  void Close() override { ++closes; }
+  void* Handle() const override { return nullptr; }
+  int closes = 0;
+
+ private:
+  std::string exeName_, client_, argument_;
+};
+
+class InstallerRunsE2E : public TakeOverE2E {
+ protected:
+  // A client with its own ProgID, icons and arguments, installed for all users.
+  void SetUp() override {
+    TakeOverE2E::SetUp();
+    if (IsSkipped()) return;
+    PutString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.torrent", "", "Fetcher.Torrent");
+    PutString(HKEY_LOCAL_MACHINE, "Software\\Classes\\.torrent", "Content Type", "application/x-bittorrent");
+    PutString(HKEY_LOCAL_MACHINE, "Software\\Classes\\Fetcher.Torrent", "", "Fetcher torrent");
+    PutString(HKEY_LOCAL_MACHINE, "Software\\Classes\\Fetcher.Torrent\\DefaultIcon", "", client_ + ",1");
+    PutString(HKEY_LOCAL_MACHINE, "Software\\Classes\\Fetcher.Torrent\\Shell\\Open\\Command", "",
+              "\"" + client_ + "\" --add \"%1\"");
+    PutString(HKEY_LOCAL_MACHINE, "Software\\Classes\\Magnet", "", "URL:Magnet link");
+    PutString(HKEY_LOCAL_MACHINE, "Software\\Classes\\Magnet\\DefaultIcon", "", client_ + ",2");
+    PutString(HKEY_LOCAL_MACHINE, "Software\\Classes\\Magnet\\Shell\\Open\\Command", "",
+              "\"" + client_ + "\" --magnet \"%1\"");
+  }
+
+  static std::vector<std::string> RecordKeys() {
+    std::vector<std::string> keys;
+    for (const char* root : {"HKEY_LOCAL_MACHINE", "HKEY_CURRENT_USER"})
+      for (const char* name : {".torrent", "Fetcher.Torrent", "Torrent File", "Magnet"})
+        keys.push_back(std::string(root) + "\\Software\\Classes\\" + name);
+    return keys;
+  }
+
+  // "Download only" with "Remember my choice" for a torrent file, in this process.
+  void DownloadAndRemember() {
+    DownloadView view(Product(), client_, dir_ + "a.torrent");
+    ChooserActions actions(view);
+    actions.sDownloadMouseUp();
+    EXPECT_EQ(view.closes, 1) << "the client was started";
+  }
+
+  std::string exportFile_ = dir_ + "export.reg";
+  ScopedEnv recordTo_{"QV_RECORD_FILE", dir_ + "record.bin"};
+};
+
+TEST_F(InstallerRunsE2E, PerUserInstallDownloadRememberAndUninstallGiveBackEveryRecordByteForByte) {
+  for (const bool clientChangedSince : {false, true}) {
+    SCOPED_TRACE(clientChangedSince ? "the client changed its magnet command since" : "nothing changed since");
+    const auto before = Export(RecordKeys(), exportFile_);
+    ASSERT_EQ(before.at("HKEY_CURRENT_USER\\Software\\Classes\\.torrent"), "<none>");
+
+    ASSERT_EQ(RunAndWait("\"" + Product() + "\" /silent /user"), 0u);
+    ASSERT_EQ(Raw(HKEY_CURRENT_USER, "Software\\Classes\\Torrent File\\Shell\\Open\\Command"),
+              Sz("\"" + Product() + "\" \"%1\""));
+    DownloadAndRemember();
+    EXPECT_EQ(Raw(HKEY_CURRENT_USER, "Software\\Classes\\Torrent File\\Shell\\Open\\Command"),
+              Sz("\"" + client_ + "\" \"%1\"")) << "handed to the client for this user only";
+    const std::string changed = "\"" + client_ + "\" --magnet --v2 \"%1\"";
+    if (clientChangedSince) PutString(HKEY_CURRENT_USER, "Software\\Classes\\Magnet\\Shell\\Open\\Command", "", changed);
+
+    EXPECT_EQ(RunAndWait("\"" + Product() + "\" /unregister /silent /user"), 0u);
+
+    auto after = Export(RecordKeys(), exportFile_);
+    if (clientChangedSince) {
+      EXPECT_EQ(Raw(HKEY_CURRENT_USER, "Software\\Classes\\Magnet\\Shell\\Open\\Command"), Sz(changed));
+      EXPECT_FALSE(Raw(HKEY_CURRENT_USER, "Software\\Classes\\Magnet").has_value()) << "Quorvane's description goes";
+      after.erase("HKEY_CURRENT_USER\\Software\\Classes\\Magnet");
+    }
+    for (const auto& [key, text] : after) EXPECT_EQ(text, before.at(key)) << key;
+    RegDeleteTreeA(HKEY_CURRENT_USER, "Software\\Classes\\Magnet");
+  }
+}
+
+TEST_F(InstallerRunsE2E, PerUserRunsWriteNothingUnderTheMachineEvenElevated) {
+  const std::vector<std::string> machine = {"HKEY_LOCAL_MACHINE\\Software\\Classes", "HKEY_LOCAL_MACHINE\\Software\\Velmarc",
+                                            "HKEY_LOCAL_MACHINE\\Software\\RegisteredApplications"};
+  const auto before = Export(machine, exportFile_);
+  ASSERT_EQ(RunAndWait("\"" + Product() + "\" /SILENT /User"), 0u);
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, kRegisteredApplications, "Quorvane"), Sz(kCapabilities)) << "registered for the user";
+  EXPECT_EQ(Export(machine, exportFile_), before) << "after the take-over";
+  ASSERT_EQ(RunAndWait("\"" + Product() + "\" /unregister /user /silent"), 0u);
+  EXPECT_EQ(Export(machine, exportFile_), before) << "after the give-back";
+}
+
+// Wrong-typed settings: a silent run or /unregister must neither show a box (it would hold the
+// setup: the run would not end) nor write over the value.
+TEST_F(InstallerRunsE2E, AWrongTypedSettingEndsInstallerRunsWithoutAWindowAndNonZero) {
+  ASSERT_EQ(RunAndWait("\"" + Product() + "\" /silent /user"), 0u);
+  const std::pair<DWORD, std::string> wrong[] = {
+      {REG_DWORD, std::string("\1\0\0\0", 4)}, {REG_BINARY, std::string("\xC0\0", 2)},
+      {REG_MULTI_SZ, std::string("C:\\a.exe\0\0", 10)}};
+  for (const char* setting : {"DefaultExe", "DefaultExeMagnet", "DefaultAssociation", "DefaultAssociationMagnet"}) {
+    HKEY key = nullptr;
+    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
+    const auto good = Raw(HKEY_CURRENT_USER, kSettingsKey, setting);
+    for (const auto& [type, data] : wrong) {
+      RegSetValueExA(key, setting, 0, type, reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
+      for (const char* run : {" /silent", " /silent /user", " /unregister /silent /user"}) {
+        SCOPED_TRACE(std::string(setting) + " of type " + std::to_string(type) + ":" + run);
+        const auto before = Snapshot();
+        EXPECT_EQ(RunAndWait("\"" + Product() + "\"" + run, 20000), std::optional<DWORD>(kExitSettingUnreadable));
+        EXPECT_EQ(Snapshot(), before);
+      }
+    }
+    RegSetValueExA(key, setting, 0, good->type, reinterpret_cast<const BYTE*>(good->data.data()),
+                   static_cast<DWORD>(good->data.size()));
+    RegCloseKey(key);
+  }
+  EXPECT_EQ(RunAndWait("\"" + Product() + "\" /unregister /silent /user"), 0u) << "with good settings again";
+}
+
+TEST_F(InstallerRunsE2E, DownloadAndRememberWhileTheUsersChoiceNamesQuorvaneKeepsTheStoredClient) {
+  ASSERT_EQ(RunAndWait("\"" + Product() + "\" /silent"), 0u);
+  ASSERT_EQ(Raw(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociation"), Sz(client_));
+  PutString(HKEY_CURRENT_USER, std::string(kFileChoice) + "\\UserChoice", "ProgId", "Quorvane.Torrent");
+  DownloadAndRemember();
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociation"), Sz(client_));
+  EXPECT_EQ(Raw(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe"), Sz(client_)) << "later opens go straight to it";
 }
 
 }  // namespace

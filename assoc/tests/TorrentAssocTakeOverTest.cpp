@@ -105,7 +105,7 @@ TEST_F(TakeOver, WhatATakeOverLeavesByTheOwnerFound) {
       {"the program with its folder in other letter case", Found::Command,
        "\"c:\\apps\\QUORVANE\\quorvane.exe\" \"%1\"", std::nullopt, true},
       {"the program with its file name in other letter case", Found::Command,
-       "\"C:\\Apps\\Quorvane\\Quorvane.exe\" \"%1\"", "C:\\Apps\\Quorvane\\Quorvane.exe", true},
+       "\"C:\\Apps\\Quorvane\\Quorvane.exe\" \"%1\"", std::nullopt, true},
       {"another program", Found::Command, "\"C:\\Client\\client.exe\" \"%1\"", "C:\\Client\\client.exe", true},
       {"another program with more arguments", Found::Command, "\"C:\\Client\\client.exe\" /open \"%1\"",
        "C:\\Client\\client.exe", true},
@@ -129,6 +129,58 @@ TEST_F(TakeOver, WhatATakeOverLeavesByTheOwnerFound) {
         EXPECT_EQ(Raw(RegRoot::LocalMachine, kind.recordCommandKey), written) << "all-users record";
       }
       EXPECT_EQ(shell_.notifications, c.recordWritten ? 2 : 0);
+    }
+  }
+}
+
+// The take-over and the chooser's hand-back to the client both read the owner and may store it
+// as the download client: never this program, and never nothing over a client that is there.
+TEST_F(TakeOver, TheStoredClientIsNeverThisProgramAndNeverEmptiedOverAGoodOne) {
+  constexpr std::string_view kClient = "C:\\Client\\client.exe";
+  const char* fileChoice = "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\FileExts\\.torrent\\UserChoice";
+  struct Case {
+    const char* label;
+    const char* choice;        // the ProgID of the user's choice, or null
+    const char* ownerCommand;  // the machine's classic record, or null
+    bool clientThere;          // the stored client exists
+    std::optional<std::string_view> storedAfterwards;  // nothing: unchanged
+  };
+  const Case cases[] = {
+      {"choice of Quorvane's ProgID", "Quorvane.Torrent", nullptr, true, std::nullopt},
+      {"choice of Quorvane's ProgID, which is gone", "Quorvane.Gone", nullptr, true, std::nullopt},
+      {"another copy, other letter case", nullptr, "\"D:\\Old\\QUORVANE.EXE\" \"%1\"", true, std::nullopt},
+      {"nothing, a client is there", nullptr, nullptr, true, std::nullopt},
+      {"nothing, the client is gone", nullptr, nullptr, false, ""},
+      {"a deleted program, a client is there", nullptr, "\"C:\\Gone\\gone.exe\" \"%1\"", true, std::nullopt},
+      {"another program", nullptr, "\"C:\\Other\\other.exe\" \"%1\"", true, "C:\\Other\\other.exe"},
+  };
+  for (const bool handBack : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(handBack ? "hand-back: " : "take-over: ") + c.label);
+      ResetRegistry();
+      shell_.files = {std::string(kProduct), "C:\\Other\\other.exe"};
+      if (c.clientThere) shell_.files.insert(std::string(kClient));
+      SaveDefaultAssociation(kClient, false);
+      Put(RegRoot::LocalMachine, "Software\\Classes\\Quorvane.Torrent\\Shell\\Open\\Command", "",
+          Sz(OpenCommand(kProduct)));
+      if (c.choice != nullptr) {
+        // "Quorvane.Gone" stands for Quorvane's ProgID after it was removed.
+        const std::string progId = std::string(c.choice) == "Quorvane.Gone" ? "Quorvane.Torrent" : c.choice;
+        if (std::string(c.choice) == "Quorvane.Gone")
+          registry_->DeleteKeyTree(RegRoot::LocalMachine, "Software\\Classes\\Quorvane.Torrent");
+        Put(RegRoot::CurrentUser, fileChoice, "ProgId", Sz(progId));
+      }
+      if (c.ownerCommand != nullptr) {
+        Put(RegRoot::LocalMachine, "Software\\Classes\\.torrent", "", Sz("Owner.Torrent"));
+        Put(RegRoot::LocalMachine, "Software\\Classes\\Owner.Torrent\\Shell\\Open\\Command", "", Sz(c.ownerCommand));
+      }
+
+      if (handBack)
+        SetTorrentAssociation(kClient, TakeOverOptions{AssocScope::Both, kProduct});
+      else
+        SetTorrentAssociation(kProduct);
+
+      EXPECT_EQ(GetDefaultAssociation(false), c.storedAfterwards.value_or(kClient));
     }
   }
 }

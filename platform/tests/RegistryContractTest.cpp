@@ -157,6 +157,34 @@ TEST_P(RegistryContract, DeleteKeyTreeRemovesTheKeyWithEverythingBelowAndNothing
   EXPECT_FALSE(backend_->DeleteKeyTree(RegRoot::CurrentUser, scratch + "\\Gone")) << "a missing key";
 }
 
+// A backup of a value is only as exact as this round trip.
+TEST_P(RegistryContract, ValuesOfEveryTypeReadBackByteForByte) {
+  const std::pair<uint32_t, std::string> values[] = {
+      {regtype::kSz, std::string("\"C:\\Fetcher\\fetcher.exe\" --add \"%1\"\0", 36)},
+      {regtype::kExpandSz, std::string("%ProgramFiles%\\f.exe\0", 21)},
+      {regtype::kMultiSz, std::string("one\0two\0\0", 9)},
+      {regtype::kDword, std::string("\x01\x00\x00\x80", 4)},
+      {regtype::kBinary, std::string("\0\xff\0", 3)},
+      {regtype::kSz, std::string("\xD0\x9A\xD0\xBB\xD0\xB8\xD0\xB5\xD0\xBD\xD1\x82\0", 13)},  // UTF-8
+  };
+  for (const auto& [type, data] : values) {
+    PutRaw("V", type, data);
+    EXPECT_EQ(GetRaw(kScratch, "V"), (std::pair<uint32_t, std::string>{type, data})) << "type " << type;
+  }
+}
+
+TEST_P(RegistryContract, IsEmptyOnlyWithoutValuesAndSubkeys) {
+  const std::string scratch(kScratch);
+  auto key = backend_->CreateKey(RegRoot::CurrentUser, scratch + "\\E", regaccess::kAllAccess);
+  ASSERT_NE(key, nullptr);
+  EXPECT_TRUE(key->IsEmpty());
+  ASSERT_TRUE(key->SetValue("", regtype::kSz, std::string("\0", 1)));
+  EXPECT_FALSE(key->IsEmpty()) << "a default value";
+  ASSERT_TRUE(key->DeleteValue(""));
+  ASSERT_NE(backend_->CreateKey(RegRoot::CurrentUser, scratch + "\\E\\Sub", regaccess::kAllAccess), nullptr);
+  EXPECT_FALSE(key->IsEmpty()) << "a subkey";
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RegistryContract, ::testing::ValuesIn(RegistryBackendFactories()),
                          [](const auto& info) { return info.param.name; });
 

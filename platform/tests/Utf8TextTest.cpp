@@ -58,4 +58,24 @@ TEST(Utf8Text, BoundaryBeforeNeverSplitsACharacter) {
 }
 
 }  // namespace
+// What a fixed buffer leaves after cutting "Квор" or an emoji at every byte.
+TEST(Utf8Text, CompleteLengthDropsOnlyACharacterCutAtTheEnd) {
+  const struct {
+    std::string_view text;
+    size_t complete;
+  } cases[] = {
+      {"", 0},
+      {"abc", 3},
+      {"a\xD0", 1},                 // first byte of К
+      {"a\xD0\x9A", 3},             // К whole
+      {"\xE9\x80", 0},              // two of three bytes of 進
+      {"x\xE9\x80\xB2", 4},         // 進 whole
+      {"x\xF0\x9F\x8E", 1},         // three of four bytes of 🎬
+      {"x\xF0\x9F\x8E\xAC", 5},     // 🎬 whole
+      {"x\x80", 2},                 // a stray continuation byte is no cut character
+      {"\xFF", 1},                  // no UTF-8 at all: left as it is
+  };
+  for (const auto& c : cases) EXPECT_EQ(Utf8CompleteLength(c.text), c.complete) << c.text;
+}
+
 }  // namespace qv

@@ -295,8 +295,8 @@ TEST_F(ChooserActionsTest, TickedDownloadRemembersTheClientWhileTheUsersChoiceSt
   for (const Case& c : cases) {
     SCOPED_TRACE(c.label);
     registry_.DeleteKeyTree(RegRoot::CurrentUser, "Software");
-    shell_.files = {kClient};
     view_ = RecordingView{};
+    shell_.files = {kClient, view_.exeName};
     view_.torrentParam = c.magnet ? kMagnet : "C:\\Torrents\\a.torrent";
     view_.downloadHandler = kClient;
     view_.remember = true;
@@ -310,8 +310,12 @@ TEST_F(ChooserActionsTest, TickedDownloadRemembersTheClientWhileTheUsersChoiceSt
       registry_.CreateKey(RegRoot::CurrentUser, c.choiceKey, regaccess::kAllAccess)
           ->SetValue("ProgId", regtype::kSz, std::string(c.progId) + '\0');
 
+    SaveDefaultAssociation(kClient, c.magnet);
+
     actions_.sDownloadMouseUp();
 
+    EXPECT_EQ(Setting(c.magnet ? "DefaultAssociationMagnet" : "DefaultAssociation"), kClient)
+        << "the stored client is still the client, never this program";
     EXPECT_EQ(Setting(c.magnet ? "DefaultExeMagnet" : "DefaultExe"),
               c.remembered ? std::optional<std::string>(kClient) : std::nullopt);
     EXPECT_EQ(Setting(c.magnet ? "DefaultExe" : "DefaultExeMagnet"), std::nullopt) << "the other kind stays";

@@ -1,0 +1,47 @@
+// What the classic records of .torrent and Magnet held before Quorvane first changed them,
+// kept per root so that the uninstall can give back exactly that: each value's type and data,
+// or that it did not exist, and which keys did not exist. Kept under the settings key of the
+// same root; taken once and never replaced by a later take-over.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/Registry.h"
+
+namespace qv {
+
+inline constexpr std::string_view kRecordBackupKey = "Software\\Velmarc\\Quorvane\\Backup";
+
+// One REG_SZ value of a classic record; key from the root.
+struct RecordValue {
+  std::string key;
+  std::string name;
+  std::string data;
+};
+
+// The values of the classic record of a kind as Quorvane writes them for the program, in the
+// order of writing.
+std::vector<RecordValue> ClassicRecordValues(bool isMagnet, std::string_view programPath);
+
+// True when the root holds a backup.
+bool HasRecordBackup(RegRoot root);
+// The program whose take-over keeps the backup of the root; empty when there is none.
+std::string RecordBackupProgram(RegRoot root);
+
+// Keeps the records of the root as they are now, unless a backup exists already; either way
+// names the program as the one whose records these are. Raises ERegistryException when the
+// backup cannot be written, so that nothing is changed without one.
+void BackUpClassicRecords(RegRoot root, std::string_view programPath);
+
+// Notes which of these values the root now holds exactly as written by Quorvane: only those
+// are given back on restore.
+void NoteWrittenRecords(RegRoot root, const std::vector<RecordValue>& written);
+
+// Puts back every kept value that still holds exactly what Quorvane wrote, removes the keys
+// Quorvane created once they are empty, and deletes the backup. What another program or the
+// user changed since stays. False when there was no backup. Raises nothing for a refused
+// write: that value stays as it is.
+bool RestoreClassicRecords(RegRoot root);
+
+}  // namespace qv
