@@ -3,7 +3,8 @@
 ; Built by the CMake target quorvane_setup, which passes:
 ;   VERSION     the product version (four numbers)
 ;   BUILD_DIR   the Windows build folder holding quorvane.exe and locale/
-;   CATALOGUES  an include file with the macros InstallCatalogues and RemoveCatalogues
+;   CATALOGUES  an include file with the macros StageCatalogues, CommitCatalogues,
+;               DiscardStagedCatalogues and RemoveCatalogues
 ;   OUTFILE     the setup program to write
 ;
 ; Command line (besides NSIS's own /S and /D=folder):
@@ -44,6 +45,7 @@ VIAddVersionKey /LANG=0 "LegalCopyright" "${PUBLISHER}"
 !include MUI2.nsh
 !include LogicLib.nsh
 !include FileFunc.nsh
+!include WordFunc.nsh
 !include nsDialogs.nsh
 !include "${CATALOGUES}"
 
@@ -52,6 +54,11 @@ Var AllUsers      ; 1 for an all-users installation
 Var ChosenDir     ; the folder given with /D=, or confirmed on the folder page
 Var ModeJustMe    ; radio buttons of the installation-type page
 Var ModeAllUsers
+Var Scope         ; the program's option for the records of this installation's scope
+Var Updating      ; 1 when the folder already holds quorvane.exe
+Var Committed     ; 1 once the new files stand under their own names
+Var TookOver      ; 1 once the take-over has run
+Var ProposedDir   ; another folder, proposed when the chosen one cannot be used
 
 !define MUI_ABORTWARNING
 
@@ -125,16 +132,56 @@ Page custom ModePageCreate ModePageLeave
   ${EndIf}
 !macroend
 
-; $R9: a folder. Out $R9: 1 when a file can be created in it, else 0.
+; $R9: a folder, existing or not. Out $R9: 1 when a file can be created in it or, when it
+; does not exist yet, in its nearest existing parent; 0 when a file stands in the way.
 Function IsWritable
+  StrCpy $R7 $R9
+  ${DoUntil} ${FileExists} "$R7\*.*"
+    ${If} ${FileExists} "$R7"
+      StrCpy $R9 0
+      Return
+    ${EndIf}
+    ${GetParent} $R7 $R6
+    ${If} $R6 == ""
+    ${OrIf} $R6 == $R7
+      StrCpy $R9 0
+      Return
+    ${EndIf}
+    StrCpy $R7 $R6
+  ${Loop}
   ClearErrors
-  FileOpen $R8 "$R9\~quorvane-setup.tmp" w
+  FileOpen $R8 "$R7\~quorvane-setup.tmp" w
   ${If} ${Errors}
     StrCpy $R9 0
   ${Else}
     FileClose $R8
-    Delete "$R9\~quorvane-setup.tmp"
+    Delete "$R7\~quorvane-setup.tmp"
     StrCpy $R9 1
+  ${EndIf}
+FunctionEnd
+
+; $R9: a folder. Out $R9: 1 when the installation of the other scope (all users for a
+; per-user Setup, and the reverse) lives there: two entries naming one uninstaller would
+; leave one of them behind, naming a deleted file.
+Function IsOtherScopeFolder
+  ${If} $AllUsers == 1
+    ReadRegStr $R8 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${Else}
+    ReadRegStr $R8 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${EndIf}
+  ${If} $R8 != ""
+  ${AndIf} $R8 == $R9
+    StrCpy $R9 1
+  ${Else}
+    StrCpy $R9 0
+  ${EndIf}
+FunctionEnd
+
+Function DefaultFolder
+  ${If} $AllUsers == 1
+    StrCpy $ProposedDir "$PROGRAMFILES64\${PRODUCT}"
+  ${Else}
+    StrCpy $ProposedDir "$LOCALAPPDATA\Programs\${PRODUCT}"
   ${EndIf}
 FunctionEnd
 
@@ -148,7 +195,12 @@ Function ProposeFolder
     Return
   ${EndIf}
 
-  ReadRegStr $0 HKCU "${PLAYER_APP_PATH}" ""
+  ; For all users only the machine's entry counts: an administrator's own player folder is
+  ; no place for a program of every user.
+  StrCpy $0 ""
+  ${IfNot} $AllUsers == 1
+    ReadRegStr $0 HKCU "${PLAYER_APP_PATH}" ""
+  ${EndIf}
   ${If} $0 == ""
     ReadRegStr $0 HKLM "${PLAYER_APP_PATH}" ""
   ${EndIf}
@@ -160,7 +212,10 @@ Function ProposeFolder
       StrCpy $0 $0 -1
     ${EndIf}
     ${GetParent} $0 $1
-    ${If} ${FileExists} "$1\vlc.exe"
+    StrCpy $R9 $1
+    Call IsOtherScopeFolder
+    ${If} $R9 == 0
+    ${AndIf} ${FileExists} "$1\vlc.exe"
       ; A per-user Setup cannot put files into a folder only administrators may write.
       StrCpy $R9 $1
       Call IsWritable
@@ -171,18 +226,17 @@ Function ProposeFolder
     ${EndIf}
   ${EndIf}
 
-  ${If} $AllUsers == 1
-    StrCpy $INSTDIR "$PROGRAMFILES64\${PRODUCT}"
-  ${Else}
-    StrCpy $INSTDIR "$LOCALAPPDATA\Programs\${PRODUCT}"
-  ${EndIf}
+  Call DefaultFolder
+  StrCpy $INSTDIR $ProposedDir
 FunctionEnd
 
 Function ApplyMode
   ${If} $AllUsers == 1
     SetShellVarContext all
+    StrCpy $Scope "/allusers"
   ${Else}
     SetShellVarContext current
+    StrCpy $Scope "/user"
   ${EndIf}
   ${If} $ChosenDir != ""
     StrCpy $INSTDIR $ChosenDir
@@ -191,8 +245,58 @@ Function ApplyMode
   ${EndIf}
 FunctionEnd
 
+; Waits until no quorvane.exe runs from the folder: a running program can be neither
+; replaced nor deleted. The wizard asks; a silent run waits up to 20 seconds.
+; Out $R9: 1 when it no longer runs, 0 when the user cancelled or the time ran out.
+!macro DefineWaitUntilNotRunning prefix
+  Function ${prefix}WaitUntilNotRunning
+    StrCpy $R9 1
+    ${If} ${FileExists} "$INSTDIR\quorvane.exe\*.*"
+    ${OrIfNot} ${FileExists} "$INSTDIR\quorvane.exe"
+      Return
+    ${EndIf}
+    StrCpy $R8 0
+    ${Do}
+      ; Windows refuses to open a running program for writing.
+      ClearErrors
+      FileOpen $R7 "$INSTDIR\quorvane.exe" a
+      ${IfNot} ${Errors}
+        FileClose $R7
+        Return
+      ${EndIf}
+      ${If} ${Silent}
+        IntOp $R8 $R8 + 1
+        ${If} $R8 > 80
+          StrCpy $R9 0
+          Return
+        ${EndIf}
+        Sleep 250
+      ${Else}
+        ${IfNot} ${Cmd} `MessageBox MB_ICONEXCLAMATION|MB_RETRYCANCEL "$(ProgramRunning)" IDRETRY`
+          StrCpy $R9 0
+          Return
+        ${EndIf}
+      ${EndIf}
+    ${Loop}
+  FunctionEnd
+!macroend
+!insertmacro DefineWaitUntilNotRunning ""
+!insertmacro DefineWaitUntilNotRunning "un."
+
 Function .onInit
   !insertmacro ChooseLanguage
+  ; NSIS drops a /D= folder it cannot use (one below a file, say) and would install elsewhere.
+  ${If} $INSTDIR == ""
+    System::Call 'kernel32::GetCommandLine() t .r0'
+    ClearErrors
+    ${WordFind} $0 " /D=" "E+1}" $1
+    ${IfNot} ${Errors}
+      StrCpy $INSTDIR $1
+      MessageBox MB_ICONSTOP "$(NotWritable)" /SD IDOK
+      SetErrorLevel 2
+      Quit
+    ${EndIf}
+  ${EndIf}
   StrCpy $ChosenDir $INSTDIR
   !insertmacro DetectAdmin
 
@@ -258,13 +362,25 @@ Function ModePageLeave
 FunctionEnd
 
 Function DirectoryLeave
-  ${If} ${FileExists} "$INSTDIR\*.*"
-    StrCpy $R9 $INSTDIR
-    Call IsWritable
-    ${If} $R9 == 0
-      MessageBox MB_ICONEXCLAMATION|MB_OK "$(NotWritable)"
-      Abort
+  StrCpy $R9 $INSTDIR
+  Call IsOtherScopeFolder
+  ${If} $R9 == 1
+    Call DefaultFolder
+    ${If} $AllUsers == 1
+      MessageBox MB_ICONEXCLAMATION|MB_OK "$(FolderOfJustMe)"
+    ${Else}
+      MessageBox MB_ICONEXCLAMATION|MB_OK "$(FolderOfAllUsers)"
     ${EndIf}
+    FindWindow $0 "#32770" "" $HWNDPARENT
+    GetDlgItem $0 $0 1019
+    SendMessage $0 ${WM_SETTEXT} 0 "STR:$ProposedDir"
+    Abort
+  ${EndIf}
+  StrCpy $R9 $INSTDIR
+  Call IsWritable
+  ${If} $R9 == 0
+    MessageBox MB_ICONEXCLAMATION|MB_OK "$(NotWritable)"
+    Abort
   ${EndIf}
   ${IfNot} ${FileExists} "$INSTDIR\vlc.exe"
     MessageBox MB_ICONEXCLAMATION|MB_YESNO|MB_DEFBUTTON2 "$(NoPlayer)" IDYES +2
@@ -275,33 +391,142 @@ FunctionEnd
 
 ; --- installation ----------------------------------------------------------
 
+; $R0: what went wrong. Says it, takes back what this run did to a folder that held no
+; installation (an update keeps the earlier one as it was), and ends Setup with exit code 2.
+Function Fail
+  DetailPrint "$R0"
+  MessageBox MB_ICONSTOP|MB_OK "$R0" /SD IDOK
+  SetOutPath "$TEMP" ; no folder can be removed while it is the working folder
+  Delete "$INSTDIR\quorvane.exe.new"
+  Delete "$INSTDIR\${UNINSTALLER}.new"
+  !insertmacro DiscardStagedCatalogues
+  ${If} $Updating == 0
+    ${If} $TookOver == 1
+      ExecWait '"$INSTDIR\quorvane.exe" /unregister /silent $Scope'
+    ${EndIf}
+    ${If} $Committed == 1
+      Delete "$INSTDIR\quorvane.exe"
+      Delete "$INSTDIR\${UNINSTALLER}"
+    ${EndIf}
+    ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+    ${If} $0 == $INSTDIR
+      DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+    ${EndIf}
+  ${EndIf}
+  ${If} $Updating == 0
+    !insertmacro RemoveCatalogues
+  ${EndIf}
+  RMDir "$INSTDIR\locale"
+  RMDir "$INSTDIR"
+  SetErrorLevel 2
+  Abort
+FunctionEnd
+
 Section "${PRODUCT}" SecMain
   SectionIn RO
+  StrCpy $Committed 0
+  StrCpy $TookOver 0
+  StrCpy $Updating 0
+  ${If} ${FileExists} "$INSTDIR\quorvane.exe"
+  ${AndIfNot} ${FileExists} "$INSTDIR\quorvane.exe\*.*"
+    StrCpy $Updating 1
+  ${EndIf}
 
-  ; Programs remembered with "Remember my choice" survive an update; the take-over run
-  ; below would forget them.
-  ReadRegStr $R0 HKCU "${SETTINGS_KEY}" "DefaultExe"
-  ReadRegStr $R1 HKCU "${SETTINGS_KEY}" "DefaultExeMagnet"
+  ; The wizard checked these on its folder page; a silent Setup meets them here.
+  StrCpy $R9 $INSTDIR
+  Call IsOtherScopeFolder
+  ${If} $R9 == 1
+    Call DefaultFolder
+    ${If} $AllUsers == 1
+      StrCpy $R0 "$(FolderOfJustMe)"
+    ${Else}
+      StrCpy $R0 "$(FolderOfAllUsers)"
+    ${EndIf}
+    StrCpy $Updating 1 ; the files there are the other installation's
+    Call Fail
+  ${EndIf}
+  StrCpy $R9 $INSTDIR
+  Call IsWritable
+  ${If} $R9 == 0
+    StrCpy $R0 "$(NotWritable)"
+    Call Fail
+  ${EndIf}
+  Call WaitUntilNotRunning
+  ${If} $R9 == 0
+    StrCpy $R0 "$(ProgramRunning)"
+    Call Fail
+  ${EndIf}
 
+  ; Programs remembered with "Remember my choice", and the download clients (the earlier
+  ; owners, or programs the user picked), survive an update: the take-over run below would
+  ; forget the ones and may replace the others with the owner of the records it sees.
+  ReadRegStr $R1 HKCU "${SETTINGS_KEY}" "DefaultExe"
+  ReadRegStr $R2 HKCU "${SETTINGS_KEY}" "DefaultExeMagnet"
+  ReadRegStr $R3 HKCU "${SETTINGS_KEY}" "DefaultAssociation"
+  ReadRegStr $R4 HKCU "${SETTINGS_KEY}" "DefaultAssociationMagnet"
+
+  ; Every file goes in under a temporary name first, so that a failure leaves an earlier
+  ; installation whole.
+  SetOverwrite try
+  ClearErrors
   SetOutPath "$INSTDIR"
-  File "${BUILD_DIR}/quorvane.exe"
-  !insertmacro InstallCatalogues
+  File "/oname=quorvane.exe.new" "${BUILD_DIR}/quorvane.exe"
+  !insertmacro StageCatalogues
   SetOutPath "$INSTDIR"
-  WriteUninstaller "$INSTDIR\${UNINSTALLER}"
+  WriteUninstaller "$INSTDIR\${UNINSTALLER}.new"
+  ${If} ${Errors}
+    StrCpy $R0 "$(CopyFailed)"
+    Call Fail
+  ${EndIf}
+  StrCpy $Committed 1
+  Delete "$INSTDIR\quorvane.exe"
+  Rename "$INSTDIR\quorvane.exe.new" "$INSTDIR\quorvane.exe"
+  !insertmacro CommitCatalogues
+  Delete "$INSTDIR\${UNINSTALLER}"
+  Rename "$INSTDIR\${UNINSTALLER}.new" "$INSTDIR\${UNINSTALLER}"
+  ${If} ${Errors}
+    StrCpy $R0 "$(CopyFailed)"
+    Call Fail
+  ${EndIf}
 
-  ; Take over .torrent and magnet: and register with the shell.
-  ExecWait '"$INSTDIR\quorvane.exe" /silent' $0
+  ; Take over .torrent and magnet: and register with the shell, in this installation's
+  ; scope only.
+  StrCpy $TookOver 1
+  ClearErrors
+  ExecWait '"$INSTDIR\quorvane.exe" /silent $Scope' $0
+  ${If} ${Errors}
+    StrCpy $0 "-"
+  ${EndIf}
   ${If} $0 != 0
-    DetailPrint "quorvane.exe /silent ended with $0"
-  ${EndIf}
-  ${If} $R0 != ""
-    WriteRegStr HKCU "${SETTINGS_KEY}" "DefaultExe" $R0
-  ${EndIf}
-  ${If} $R1 != ""
-    WriteRegStr HKCU "${SETTINGS_KEY}" "DefaultExeMagnet" $R1
+    StrCpy $R0 "$(TakeOverFailed)"
+    Call Fail
   ${EndIf}
 
-  ; SHCTX is HKLM for all users, HKCU for one.
+  ; Not a client that names this program, as older versions could store.
+  ${GetFileName} $R3 $6
+  ${If} $6 == "quorvane.exe"
+    StrCpy $R3 ""
+  ${EndIf}
+  ${GetFileName} $R4 $6
+  ${If} $6 == "quorvane.exe"
+    StrCpy $R4 ""
+  ${EndIf}
+  ClearErrors
+  ${If} $R1 != ""
+    WriteRegStr HKCU "${SETTINGS_KEY}" "DefaultExe" $R1
+  ${EndIf}
+  ${If} $R2 != ""
+    WriteRegStr HKCU "${SETTINGS_KEY}" "DefaultExeMagnet" $R2
+  ${EndIf}
+  ${If} $R3 != ""
+    WriteRegStr HKCU "${SETTINGS_KEY}" "DefaultAssociation" $R3
+  ${EndIf}
+  ${If} $R4 != ""
+    WriteRegStr HKCU "${SETTINGS_KEY}" "DefaultAssociationMagnet" $R4
+  ${EndIf}
+
+  ; The entry comes last, once the uninstaller it names exists. SHCTX is HKLM for all
+  ; users, HKCU for one.
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "Publisher" "${PUBLISHER}"
@@ -313,6 +538,10 @@ Section "${PRODUCT}" SecMain
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
+  ${If} ${Errors}
+    StrCpy $R0 "$(EntryFailed)"
+    Call Fail
+  ${EndIf}
 SectionEnd
 
 ; --- uninstallation --------------------------------------------------------
@@ -336,8 +565,10 @@ Function un.onInit
       Quit
     ${EndIf}
     SetShellVarContext all
+    StrCpy $Scope "/allusers"
   ${Else}
     SetShellVarContext current
+    StrCpy $Scope "/user"
   ${EndIf}
 FunctionEnd
 
@@ -360,33 +591,63 @@ Function un.OtherInstallationExists
 FunctionEnd
 
 Section "Uninstall"
-  ; Give the associations back to the download client and remove the shell registration;
-  ; the program needs its settings for that, so they go afterwards.
+  Call un.WaitUntilNotRunning
+  ${If} $R9 == 0
+    DetailPrint "$(ProgramRunning)"
+    MessageBox MB_ICONSTOP|MB_OK "$(ProgramRunning)" /SD IDOK
+    SetErrorLevel 2
+    Abort
+  ${EndIf}
+
+  ; Give the associations back and remove the shell registration of this installation's
+  ; scope; the program needs its settings for that, so they go afterwards.
   ${If} ${FileExists} "$INSTDIR\quorvane.exe"
-    ExecWait '"$INSTDIR\quorvane.exe" /unregister /silent' $0
+    ClearErrors
+    ExecWait '"$INSTDIR\quorvane.exe" /unregister /silent $Scope' $0
+    ${If} ${Errors}
+      StrCpy $0 "-"
+    ${EndIf}
     ${If} $0 != 0
       DetailPrint "quorvane.exe /unregister ended with $0"
+      ${IfNot} ${Cmd} `MessageBox MB_ICONEXCLAMATION|MB_YESNO|MB_DEFBUTTON2 "$(UnregisterFailed)" /SD IDNO IDYES`
+        SetErrorLevel 2
+        Abort
+      ${EndIf}
     ${EndIf}
   ${EndIf}
 
-  ; Only the files Setup put there: the folder may be the player's, with files of its own.
-  Delete "$INSTDIR\quorvane.exe"
-  !insertmacro RemoveCatalogues
-  RMDir "$INSTDIR\locale"
-  Delete "$INSTDIR\${UNINSTALLER}"
-  RMDir "$INSTDIR"
+  ; An older Setup could put both installations into one folder: the files then stay for
+  ; the other one, whose entry names this uninstaller.
+  ${If} $AllUsers == 1
+    ReadRegStr $1 HKCU "${UNINSTALL_KEY}" "InstallLocation"
+  ${Else}
+    ReadRegStr $1 HKLM "${UNINSTALL_KEY}" "InstallLocation"
+  ${EndIf}
+  ${If} $1 != $INSTDIR
+    ; Only the files Setup put there: the folder may be the player's, with files of its own.
+    Delete "$INSTDIR\quorvane.exe"
+    !insertmacro RemoveCatalogues
+    RMDir "$INSTDIR\locale"
+    Delete "$INSTDIR\${UNINSTALLER}"
+    RMDir "$INSTDIR"
+  ${EndIf}
 
+  ; The entry goes with its uninstaller; while that is still there, so is the entry.
   ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
   ${If} $0 == $INSTDIR
   ${OrIf} $0 == ""
-    DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+    ${If} $1 == $INSTDIR
+    ${OrIfNot} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+      DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+    ${EndIf}
   ${EndIf}
   Call un.OtherInstallationExists
   ${If} $R9 == 0
     DeleteRegKey HKCU "${SETTINGS_KEY}"
     DeleteRegKey /ifempty HKCU "Software\Velmarc"
   ${EndIf}
-  ; The all-users registration that /unregister removed may leave its parent empty; without
-  ; the right to write there this does nothing.
-  DeleteRegKey /ifempty HKLM "Software\Velmarc"
+  ; The all-users registration that /unregister removed may leave its parent empty.
+  ${If} $AllUsers == 1
+    DeleteRegKey /ifempty HKLM "Software\Velmarc"
+  ${EndIf}
 SectionEnd

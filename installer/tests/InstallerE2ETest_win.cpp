@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <optional>
@@ -17,6 +18,7 @@
 #include "platform/Handle_win.h"
 #include "tests/support/Process_win.h"
 #include "tests/support/WindowProbe_win.h"
+#include "ui/tests/ChooserProbe_win.h"
 
 namespace qv::test {
 namespace {
@@ -24,11 +26,18 @@ namespace {
 const std::string kUninstallKey = "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane";
 const std::string kSettingsKey = "Software\\Velmarc\\Quorvane";
 const std::string kPlayerAppPath = "Software\\Microsoft\\Windows\\CurrentVersion\\App Paths\\vlc.exe";
-// The download client that owned both kinds before Quorvane came: a copy of the recording
-// stand-in, which writes what it received to "<its path>.args".
+// The download client that owned both kinds before Quorvane came, with a ProgID and arguments
+// of its own: a copy of the recording stand-in, which writes what it received to
+// "<its path>.args".
 const std::string kClient = "C:\\Tools\\Fetcher\\fetcher.exe";
+const std::string kClientTorrentCommand = "\"" + kClient + "\" --add \"%1\"";
+const std::string kClientMagnetCommand = "\"" + kClient + "\" --magnet \"%1\"";
 // A second copy, stored as the remembered program: only Quorvane knows to start it.
 const std::string kRemembered = "C:\\Tools\\Remembered\\remembered.exe";
+// A client picked in the chooser ("Use another app").
+const std::string kPicked = "C:\\Tools\\Picked\\picked.exe";
+const std::string kClientTorrentKey = "Software\\Classes\\Fetcher.Torrent\\shell\\open\\command";
+const std::string kMagnetCommandKey = "Software\\Classes\\Magnet\\shell\\open\\command";
 const std::string kMagnet = "magnet:?xt=urn:btih:0123456789abcdef&dn=Some+Movie+(2010)+[x]&tr=udp%3A%2F%2Ft%3A80";
 
 // --- registry -------------------------------------------------------------
@@ -61,6 +70,56 @@ void WriteText(HKEY root, const std::string& key, const std::string& name, const
                             static_cast<DWORD>(value.size() + 1)),
             ERROR_SUCCESS)
       << key << "\\" << name;
+}
+
+// Every value under the key and its subkeys, in a fixed order, with its type and its bytes:
+// what `reg export` shows, compared byte for byte.
+void DumpKey(HKEY root, const std::string& rootName, const std::string& path, std::string& out) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ, &key) != ERROR_SUCCESS) return;
+  out += "[" + rootName + "\\" + path + "]\n";
+  std::vector<std::string> lines;
+  for (DWORD i = 0;; ++i) {
+    char name[512];
+    DWORD nameSize = sizeof name;
+    BYTE data[4096];
+    DWORD dataSize = sizeof data;
+    DWORD type = 0;
+    if (RegEnumValueA(key, i, name, &nameSize, nullptr, &type, data, &dataSize) != ERROR_SUCCESS) break;
+    // Every byte: printable ones as they are, the others escaped.
+    std::string line = "\"" + std::string(name, nameSize) + "\"=type " + std::to_string(type) + ":";
+    for (DWORD b = 0; b < dataSize; ++b) {
+      if (data[b] >= 0x20 && data[b] < 0x7F && data[b] != '\\') {
+        line += static_cast<char>(data[b]);
+      } else {
+        char escaped[8];
+        std::snprintf(escaped, sizeof escaped, "\\x%02x", data[b]);
+        line += escaped;
+      }
+    }
+    lines.push_back(line + "\n");
+  }
+  std::vector<std::string> subkeys;
+  for (DWORD i = 0;; ++i) {
+    char name[512];
+    DWORD nameSize = sizeof name;
+    if (RegEnumKeyExA(key, i, name, &nameSize, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+    subkeys.emplace_back(name, nameSize);
+  }
+  RegCloseKey(key);
+  std::sort(lines.begin(), lines.end());
+  std::sort(subkeys.begin(), subkeys.end());
+  for (const auto& line : lines) out += line;
+  for (const auto& subkey : subkeys) DumpKey(root, rootName, path + "\\" + subkey, out);
+}
+
+// The records a take-over and a hand-back may touch, of both roots.
+std::string AssociationRecords() {
+  std::string out;
+  for (const auto& [root, rootName] : {std::pair{HKEY_LOCAL_MACHINE, "HKLM"}, std::pair{HKEY_CURRENT_USER, "HKCU"}})
+    for (const char* key : {".torrent", "Fetcher.Torrent", "Torrent File", "Magnet", "Quorvane.Torrent", "Quorvane.Magnet"})
+      DumpKey(root, rootName, std::string("Software\\Classes\\") + key, out);
+  return out;
 }
 
 // --- files and processes --------------------------------------------------
@@ -152,11 +211,37 @@ std::vector<std::string> ReceivedWhenOpened(const std::string& target, const std
   return WaitForRecord(record).value_or(std::vector<std::string>{"<nothing reached " + program + ">"});
 }
 
+// Opens the file or link as the per-user records of `root` say (Wine's shell reads the
+// machine's records only): the open command of the extension's ProgID, or of the scheme
+// key, with the target in place of %1. False when no command is registered.
+bool OpenThroughRecords(HKEY root, const std::string& target, bool isMagnet) {
+  std::string commandKey = kMagnetCommandKey;
+  if (!isMagnet) {
+    const auto progId = ReadText(root, "Software\\Classes\\.torrent", "");
+    if (!progId) return false;
+    commandKey = "Software\\Classes\\" + *progId + "\\shell\\open\\command";
+  }
+  auto command = ReadText(root, commandKey, "");
+  if (!command) return false;
+  const size_t at = command->find("%1");
+  if (at == std::string::npos) return false;
+  command->replace(at, 2, target);
+  return RunTreeAndWait(*command).has_value();
+}
+
+// What the program at `program` received when `target` was opened through those records.
+std::vector<std::string> ReceivedThroughRecords(HKEY root, const std::string& target, const std::string& program) {
+  const std::string record = program + ".args";
+  DeleteFileA(record.c_str());
+  if (!OpenThroughRecords(root, target, target.rfind("magnet:", 0) == 0)) return {"<no open command>"};
+  return WaitForRecord(record).value_or(std::vector<std::string>{"<nothing reached " + program + ">"});
+}
+
 // Every line of a full registry export that mentions the product or its maker, each after
 // the key it stands in.
-std::vector<std::string> RegistryLinesNamingTheProduct(const std::string& exportPath) {
+std::vector<std::string> RegistryLinesNamingTheProduct(const std::string& exportPath, const std::string& key = {}) {
   DeleteFileA(exportPath.c_str());
-  const auto code = RunTreeAndWait("regedit.exe /E \"" + exportPath + "\"", 120000);
+  const auto code = RunTreeAndWait("regedit.exe /E \"" + exportPath + "\"" + (key.empty() ? "" : " " + key), 120000);
   if (code != 0u) return {"<regedit /E failed>"};
   std::ifstream in(exportPath, std::ios::binary);
   const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
@@ -181,6 +266,32 @@ std::vector<std::string> RegistryLinesNamingTheProduct(const std::string& export
   return found;
 }
 
+
+// --- the chooser, as a user answers it with the keyboard ------------------------------------
+
+void PostKey(HWND window, WPARAM key) {
+  PostMessageA(window, WM_KEYDOWN, key, 1);
+  PostMessageA(window, WM_KEYUP, key, 0xC0000001);
+}
+
+bool WaitForFocus(HWND window, ChooserId id) {
+  return WaitUntil([&] { return FocusedControl(window) == static_cast<int>(id); }, 10000);
+}
+
+// In the chooser of that process: tick "Remember my choice", then Download only. The
+// process ends once the client has the argument.
+void DownloadAndRemember(DWORD processId) {
+  HWND window = WaitForWindow(processId, std::string(kChooserClass), std::string(kChooserCaption), 30000);
+  ASSERT_NE(window, nullptr) << "the chooser did not appear";
+  ASSERT_TRUE(WaitForFocus(window, ChooserId::pPlay));
+  for (int i = 0; i < 3; ++i) PostKey(window, VK_TAB);
+  ASSERT_TRUE(WaitForFocus(window, ChooserId::cbRemember));
+  PostKey(window, VK_SPACE);
+  ASSERT_TRUE(WaitUntil([&] { return DescribeControl(window, ChooserId::cbRemember).checked; }, 10000));
+  PostKey(window, VK_LEFT);
+  ASSERT_TRUE(WaitForFocus(window, ChooserId::pDownload));
+  PostKey(window, VK_SPACE);
+}
 
 // --- the wizard, driven as a user would ---------------------------------------
 
@@ -255,12 +366,11 @@ class InstallerE2E : public ::testing::Test {
     CopyInto(RecorderPath(), kClient);
     CopyInto(RecorderPath(), kRemembered);
     // The client owns both kinds for all users, where Wine's shell looks.
-    const std::string command = "\"" + kClient + "\" \"%1\"";
     WriteText(HKEY_LOCAL_MACHINE, "Software\\Classes\\.torrent", "", "Fetcher.Torrent");
-    WriteText(HKEY_LOCAL_MACHINE, "Software\\Classes\\Fetcher.Torrent\\shell\\open\\command", "", command);
+    WriteText(HKEY_LOCAL_MACHINE, kClientTorrentKey, "", kClientTorrentCommand);
     WriteText(HKEY_LOCAL_MACHINE, "Software\\Classes\\Magnet", "", "URL:Magnet link");
     WriteText(HKEY_LOCAL_MACHINE, "Software\\Classes\\Magnet", "URL Protocol", "");
-    WriteText(HKEY_LOCAL_MACHINE, "Software\\Classes\\Magnet\\shell\\open\\command", "", command);
+    WriteText(HKEY_LOCAL_MACHINE, kMagnetCommandKey, "", kClientMagnetCommand);
 
     torrent_ = MakeTempDir("installer") + "Some Movie (2010) [x].torrent";
     std::ofstream(torrent_) << "d4:infod4:name5:movieee";
@@ -269,8 +379,8 @@ class InstallerE2E : public ::testing::Test {
   }
 
   void ExpectClientOpensBothKinds() {
-    EXPECT_EQ(ReceivedWhenOpened(torrent_, kClient), std::vector<std::string>{torrent_});
-    EXPECT_EQ(ReceivedWhenOpened(kMagnet, kClient), std::vector<std::string>{kMagnet});
+    EXPECT_EQ(ReceivedWhenOpened(torrent_, kClient), (std::vector<std::string>{"--add", torrent_}));
+    EXPECT_EQ(ReceivedWhenOpened(kMagnet, kClient), (std::vector<std::string>{"--magnet", kMagnet}));
   }
 
   void ExpectInstalledIn(const std::string& folder, HKEY root) {
@@ -328,11 +438,12 @@ TEST_F(InstallerE2E, SilentInstallTakesOverAndSilentUninstallGivesBack) {
   // Setup ran the take-over: the client is now the download client of both kinds.
   EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociation"), kClient);
   EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociationMagnet"), kClient);
-  // The shell now starts Quorvane, which hands the argument whole to the remembered program.
+  // The user's records now start Quorvane, which hands the argument whole to the remembered
+  // program (Wine's shell reads the machine's records only).
   WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe", kRemembered);
   WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExeMagnet", kRemembered);
-  EXPECT_EQ(ReceivedWhenOpened(torrent_, kRemembered), std::vector<std::string>{torrent_});
-  EXPECT_EQ(ReceivedWhenOpened(kMagnet, kRemembered), std::vector<std::string>{kMagnet});
+  EXPECT_EQ(ReceivedThroughRecords(HKEY_CURRENT_USER, torrent_, kRemembered), std::vector<std::string>{torrent_});
+  EXPECT_EQ(ReceivedThroughRecords(HKEY_CURRENT_USER, kMagnet, kRemembered), std::vector<std::string>{kMagnet});
 
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(folder);
@@ -345,6 +456,10 @@ TEST_F(InstallerE2E, UpdateAndReinstallKeepSettingsAndUninstallingTwiceChangesNo
   EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), "0.9.0.0");
   WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe", kRemembered);
   WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExeMagnet", kRemembered);
+  // The download clients the user picked in the chooser, not the owners of the records.
+  CopyInto(RecorderPath(), kPicked);
+  WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociation", kPicked);
+  WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociationMagnet", kPicked);
 
   for (int run = 1; run <= 2; ++run) {
     SCOPED_TRACE("install over it, run " + std::to_string(run));
@@ -353,9 +468,9 @@ TEST_F(InstallerE2E, UpdateAndReinstallKeepSettingsAndUninstallingTwiceChangesNo
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), QV_VERSION);
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe"), kRemembered);
     EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExeMagnet"), kRemembered);
-    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociation"), kClient);
-    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociationMagnet"), kClient);
-    EXPECT_EQ(ReceivedWhenOpened(torrent_, kRemembered), std::vector<std::string>{torrent_});
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociation"), kPicked);
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociationMagnet"), kPicked);
+    EXPECT_EQ(ReceivedThroughRecords(HKEY_CURRENT_USER, torrent_, kRemembered), std::vector<std::string>{torrent_});
   }
 
   // A copy of the uninstaller kept from before, run once more after the uninstall.
@@ -608,6 +723,287 @@ TEST_F(InstallerE2E, RussianDisplayLanguageGivesARussianSetupAndUninstaller) {
     return !IsWindow(remover);
   }, 30000));
   ExpectNothingLeftIn(folder);
+}
+
+
+std::string Scope(HKEY root) { return root == HKEY_LOCAL_MACHINE ? "all users" : "per user"; }
+
+// The exact hand-back: after install, a chooser's Download with "Remember my choice" and the
+// uninstall, every value of the records is byte for byte what it was in both roots, and
+// what the client changed meanwhile stays the client's. A per-user install, elevated as
+// every process is under Wine, writes nothing machine-wide, the chooser's hand-back included.
+TEST_F(InstallerE2E, UninstallGivesBackEveryValueExactlyAndKeepsWhatTheClientChangedMeanwhile) {
+  const std::string before = AssociationRecords();
+  const std::string changedTorrentCommand = "\"" + kClient + "\" --add --queue \"%1\"";
+  const std::string changedMagnetCommand = "\"" + kClient + "\" --magnet --queue \"%1\"";
+  struct Case {
+    HKEY root;
+    bool clientChangesItsCommands;
+  };
+  for (const Case& c : {Case{HKEY_CURRENT_USER, false}, Case{HKEY_CURRENT_USER, true},
+                        Case{HKEY_LOCAL_MACHINE, false}, Case{HKEY_LOCAL_MACHINE, true}}) {
+    SCOPED_TRACE(Scope(c.root) + (c.clientChangesItsCommands ? ", the client changes its commands" : ""));
+    const bool allUsers = c.root == HKEY_LOCAL_MACHINE;
+    ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S" + (allUsers ? " /ALLUSERS" : "")), 0u);
+    const std::string folder = ReadText(c.root, kUninstallKey, "InstallLocation").value_or("<no entry>");
+
+    const std::string clientRecord = kClient + ".args";
+    DeleteFileA(clientRecord.c_str());
+    if (allUsers) {
+      // The shell reaches Quorvane, whose chooser hands the file to the client.
+      SHELLEXECUTEINFOA info{};
+      info.cbSize = sizeof info;
+      info.fMask = SEE_MASK_NOCLOSEPROCESS | SEE_MASK_FLAG_NO_UI;
+      info.lpFile = torrent_.c_str();
+      info.nShow = SW_SHOWNORMAL;
+      ASSERT_TRUE(ShellExecuteExA(&info));
+      ASSERT_NE(info.hProcess, nullptr);
+      UniqueHandle process(info.hProcess);
+      DownloadAndRemember(GetProcessId(process.Get()));
+      EXPECT_EQ(WaitForSingleObject(process.Get(), 30000), WAIT_OBJECT_0);
+    } else {
+      ChildProcess chooser("\"" + folder + "\\quorvane.exe\" \"" + torrent_ + "\"");
+      DownloadAndRemember(chooser.Id());
+      EXPECT_TRUE(chooser.Wait(30000).has_value());
+    }
+    EXPECT_EQ(WaitForRecord(clientRecord), std::vector<std::string>{torrent_});
+    if (!allUsers) {
+      EXPECT_EQ(RegistryLinesNamingTheProduct(MakeTempDir("machine") + "hklm.reg", "HKEY_LOCAL_MACHINE"),
+                std::vector<std::string>{});
+    }
+
+    if (c.clientChangesItsCommands) {  // an update of the client, for all users
+      WriteText(HKEY_LOCAL_MACHINE, "Software\\Classes\\.torrent", "", "Fetcher.Torrent");
+      WriteText(HKEY_LOCAL_MACHINE, kClientTorrentKey, "", changedTorrentCommand);
+      WriteText(HKEY_LOCAL_MACHINE, kMagnetCommandKey, "", changedMagnetCommand);
+    }
+    UninstallThroughTheEntry(c.root);
+    ExpectNothingLeftIn(folder);
+    if (c.clientChangesItsCommands) {
+      EXPECT_EQ(ReceivedWhenOpened(torrent_, kClient), (std::vector<std::string>{"--add", "--queue", torrent_}));
+      EXPECT_EQ(ReceivedWhenOpened(kMagnet, kClient), (std::vector<std::string>{"--magnet", "--queue", kMagnet}));
+      EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, "Software\\Classes\\.torrent", ""), "Fetcher.Torrent");
+      EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kClientTorrentKey, ""), changedTorrentCommand);
+      EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kMagnetCommandKey, ""), changedMagnetCommand);
+      // Beside the client's own change, nothing differs.
+      WriteText(HKEY_LOCAL_MACHINE, kClientTorrentKey, "", kClientTorrentCommand);
+      WriteText(HKEY_LOCAL_MACHINE, kMagnetCommandKey, "", kClientMagnetCommand);
+    } else {
+      ExpectClientOpensBothKinds();
+    }
+    EXPECT_EQ(AssociationRecords(), before);
+  }
+  EXPECT_EQ(RegistryLinesNamingTheProduct(MakeTempDir("export") + "all.reg"), std::vector<std::string>{});
+}
+
+// Both installations at once, each uninstalled first in turn: the other stays installed,
+// registered and opening both kinds. An administrator's own player folder (per-user App
+// Paths) is no folder for an installation of every user.
+TEST_F(InstallerE2E, PerUserAndAllUsersInstallationsSideBySideEachUninstalledFirstInTurn) {
+  const std::string ownPlayer = "C:\\Players\\Mine";
+  CopyInto(RecorderPath(), ownPlayer + "\\vlc.exe");
+  WriteText(HKEY_CURRENT_USER, kPlayerAppPath, "", ownPlayer + "\\vlc.exe");
+  const std::string machineFolder = ProgramFiles() + "\\Quorvane";
+  const std::string before = AssociationRecords();
+
+  for (HKEY first : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    SCOPED_TRACE("uninstalled first: " + Scope(first));
+    ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
+    ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S /ALLUSERS"), 0u);
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "InstallLocation"), ownPlayer);
+    EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation"), machineFolder);
+    WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe", kRemembered);
+    WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExeMagnet", kRemembered);
+
+    UninstallThroughTheEntry(first);
+    const HKEY other = first == HKEY_CURRENT_USER ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    const std::string otherFolder = other == HKEY_LOCAL_MACHINE ? machineFolder : ownPlayer;
+    EXPECT_FALSE(KeyExists(first, kUninstallKey));
+    EXPECT_TRUE(FileExists(otherFolder + "\\quorvane.exe"));
+    EXPECT_TRUE(FileExists(otherFolder + "\\uninstall.exe"));
+    EXPECT_EQ(ReadText(other, kUninstallKey, "InstallLocation"), otherFolder);
+    for (const char* key : {"Software\\Classes\\Quorvane.Torrent", "Software\\Classes\\Quorvane.Magnet",
+                            "Software\\Velmarc\\QuorvaneCapabilities"})
+      EXPECT_TRUE(KeyExists(other, key)) << key;
+    EXPECT_TRUE(ReadText(other, "Software\\RegisteredApplications", "Quorvane").has_value());
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe"), kRemembered);
+    for (const std::string& target : {torrent_, kMagnet}) {
+      const auto received = other == HKEY_LOCAL_MACHINE ? ReceivedWhenOpened(target, kRemembered)
+                                                        : ReceivedThroughRecords(HKEY_CURRENT_USER, target, kRemembered);
+      EXPECT_EQ(received, std::vector<std::string>{target});
+    }
+    if (other == HKEY_CURRENT_USER) ExpectClientOpensBothKinds();  // the machine's records are the client's again
+
+    UninstallThroughTheEntry(other);
+    ExpectNothingLeftIn(otherFolder);
+    ExpectClientOpensBothKinds();
+    EXPECT_EQ(AssociationRecords(), before);
+  }
+  EXPECT_EQ(RegistryLinesNamingTheProduct(MakeTempDir("export") + "all.reg"), std::vector<std::string>{});
+}
+
+// One folder never holds both installations: two entries would name one uninstaller. Setup
+// proposes another folder, and refuses one given with /D=.
+TEST_F(InstallerE2E, BothScopesIntoOneFolderAreRefused) {
+  const std::string player = "C:\\Players\\Zantrope";
+  CopyInto(RecorderPath(), player + "\\vlc.exe");
+  WriteText(HKEY_LOCAL_MACHINE, kPlayerAppPath, "", player + "\\vlc.exe");
+  struct Case {
+    HKEY first;
+    std::string firstOption, secondOption, secondProposal;
+  };
+  for (const Case& c : {Case{HKEY_CURRENT_USER, "", " /ALLUSERS", ProgramFiles() + "\\Quorvane"},
+                        Case{HKEY_LOCAL_MACHINE, " /ALLUSERS", " /CURRENTUSER", PerUserFolder()}}) {
+    SCOPED_TRACE("first " + Scope(c.first));
+    const HKEY second = c.first == HKEY_CURRENT_USER ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S" + c.firstOption), 0u);
+    ASSERT_EQ(ReadText(c.first, kUninstallKey, "InstallLocation"), player);
+
+    const auto refused = RunTreeAndWait("\"" + SetupProgram() + "\" /S" + c.secondOption + " /D=" + player);
+    ASSERT_TRUE(refused.has_value());
+    EXPECT_NE(*refused, 0u);
+    EXPECT_FALSE(KeyExists(second, kUninstallKey));
+    EXPECT_TRUE(FileExists(player + "\\uninstall.exe"));
+
+    ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S" + c.secondOption), 0u);
+    EXPECT_EQ(ReadText(second, kUninstallKey, "InstallLocation"), c.secondProposal);
+    EXPECT_EQ(ReadText(c.first, kUninstallKey, "InstallLocation"), player);
+
+    UninstallThroughTheEntry(c.first);
+    UninstallThroughTheEntry(second);
+    ExpectNothingLeftIn(player);
+    ExpectNothingLeftIn(c.secondProposal);
+    EXPECT_TRUE(FileExists(player + "\\vlc.exe"));
+  }
+  ExpectClientOpensBothKinds();
+}
+
+// A silent Setup that cannot write its files says so in its exit code and leaves no entry,
+// no settings and no records: a folder where the files' names are taken by folders, and a
+// folder below a file (which NSIS would quietly replace with a folder of its own choice).
+TEST_F(InstallerE2E, SilentInstallThatCannotWriteItsFilesFailsAndLeavesNothing) {
+  const std::string before = AssociationRecords();
+  const std::string blocked = "C:\\Blocked";
+  for (const char* name : {"\\quorvane.exe", "\\uninstall.exe"})
+    ASSERT_EQ(SHCreateDirectoryExA(nullptr, (blocked + name).c_str(), nullptr), ERROR_SUCCESS);
+  std::ofstream("C:\\A File") << "not a folder";
+
+  for (const std::string& folder : {blocked, std::string("C:\\A File\\Quorvane")}) {
+    SCOPED_TRACE(folder);
+    const auto code = RunTreeAndWait("\"" + SetupProgram() + "\" /S /D=" + folder);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_NE(*code, 0u);
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+    EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
+    EXPECT_FALSE(FolderExists(PerUserFolder()));
+    EXPECT_EQ(AssociationRecords(), before);
+  }
+  EXPECT_FALSE(FileExists(blocked + "\\quorvane.exe.new"));
+  EXPECT_FALSE(FolderExists(blocked + "\\locale"));
+  ExpectClientOpensBothKinds();
+}
+
+// An update while quorvane.exe runs from the folder waits for it; when it does not end, the
+// update fails and leaves the earlier installation whole.
+TEST_F(InstallerE2E, UpdateWhileTheProgramRunsLeavesTheEarlierInstallationWhole) {
+  ASSERT_EQ(RunTreeAndWait("\"" + OlderSetupProgram() + "\" /S"), 0u);
+  const std::string folder = PerUserFolder();
+  const auto olderProgram = ReadBytes(folder + "\\quorvane.exe");
+  const auto olderUninstaller = ReadBytes(folder + "\\uninstall.exe");
+  ASSERT_TRUE(olderProgram.has_value());
+  {
+    ChooserRun running(torrent_, folder + "\\quorvane.exe");
+    ASSERT_NE(running.WaitForWindow(), nullptr);
+    const auto code = RunTreeAndWait("\"" + SetupProgram() + "\" /S", 120000);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_NE(*code, 0u);
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), "0.9.0.0");
+    EXPECT_TRUE(ReadBytes(folder + "\\quorvane.exe") == olderProgram) << "quorvane.exe was replaced";
+    EXPECT_TRUE(ReadBytes(folder + "\\uninstall.exe") == olderUninstaller) << "uninstall.exe was replaced";
+    for (const char* staged : {"\\quorvane.exe.new", "\\uninstall.exe.new", "\\locale\\de\\LC_MESSAGES\\quorvane.mo.new"})
+      EXPECT_FALSE(FileExists(folder + staged)) << staged;
+  }
+  ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
+  EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), QV_VERSION);
+  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  ExpectNothingLeftIn(folder);
+}
+
+// The wizard says why a folder of the other installation cannot be used and proposes the
+// usual one of its own kind in its place.
+TEST_F(InstallerE2E, FolderPageRefusesTheOtherInstallationsFolderAndProposesAnother) {
+  const std::string shared = "C:\\Shared";
+  ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S /D=" + shared), 0u);
+
+  SetupWizard wizard("\"" + SetupProgram() + "\" /ALLUSERS /D=" + shared);
+  ASSERT_NE(wizard.Window(), nullptr);
+  HWND field = wizard.ReachFolderPage();
+  ASSERT_NE(field, nullptr);
+  EXPECT_EQ(TextOf(field), shared);
+  wizard.PressNext();
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] {
+    for (HWND window : WindowsOf(wizard.Id(), "#32770"))
+      if (window != wizard.Window()) box = window;
+    return box != nullptr;
+  }));
+  const std::string text = MessageBoxText(box);
+  const std::string proposed = ProgramFiles() + "\\Quorvane";
+  EXPECT_NE(text.find("is installed for you alone in"), std::string::npos) << text;
+  EXPECT_NE(text.find(proposed), std::string::npos) << text;
+  PressOk(box);
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(field) == proposed; })) << TextOf(field);
+  EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
+
+  wizard.PressNext();  // no player there: go on regardless
+  ASSERT_TRUE(WaitUntil([&] { return (box = YesNoBoxOf(wizard.Id())) != nullptr; }));
+  Click(GetDlgItem(box, IDYES));
+  HWND next = GetDlgItem(wizard.Window(), kNextButton);
+  ASSERT_TRUE(WaitUntil([&] { return TextOf(next) == "&Finish"; }, 60000));
+  Click(next);
+  EXPECT_EQ(wizard.Wait(30000), 0u);
+  EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation"), proposed);
+  EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "InstallLocation"), shared);
+
+  UninstallThroughTheEntry(HKEY_LOCAL_MACHINE);
+  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  ExpectNothingLeftIn(shared);
+  ExpectNothingLeftIn(proposed);
+}
+
+// A setting of the wrong type makes quorvane.exe end its silent runs with an error: Setup then
+// stops and takes its files away again, and the uninstaller removes nothing, so the
+// installation can still be uninstalled once the value is mended. The value stays as it was.
+TEST_F(InstallerE2E, SilentSetupAndUninstallStopWhenTheProgramFails) {
+  const std::string before = AssociationRecords();
+  const DWORD wrongTyped = 7;
+  auto writeWrongTyped = [&] {
+    ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kSettingsKey.c_str(), "DefaultExe", REG_DWORD, &wrongTyped,
+                              sizeof wrongTyped),
+              ERROR_SUCCESS);
+  };
+  writeWrongTyped();
+  const auto code = RunTreeAndWait("\"" + SetupProgram() + "\" /S");
+  ASSERT_TRUE(code.has_value());
+  EXPECT_NE(*code, 0u);
+  EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
+  EXPECT_FALSE(FolderExists(PerUserFolder()));
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe"), wrongTyped);
+  EXPECT_EQ(AssociationRecords(), before);
+
+  RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey.c_str());
+  ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
+  writeWrongTyped();
+  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  ExpectInstalledIn(PerUserFolder(), HKEY_CURRENT_USER);
+  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe"), wrongTyped);
+
+  WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe", "");
+  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  ExpectNothingLeftIn(PerUserFolder());
+  ExpectClientOpensBothKinds();
+  EXPECT_EQ(AssociationRecords(), before);
 }
 
 }  // namespace
