@@ -235,6 +235,34 @@ TEST(ExceptionDialog, FaultThatNoGuardCatchesShowsTheFatalErrorBoxThenEndsThePro
   EXPECT_NE(*exitCode, DWORD{0});
 }
 
+// A program in a folder whose UTF-8 path is longer than MAX_PATH bytes: the box names the
+// module whole, not a piece of its folder. (A Linux file name holds at most 255 bytes, too few
+// to make the fault message cut a character here: that cut is tested on Utf8CompleteLength.)
+TEST(ExceptionDialog, TheFatalBoxNamesAModuleOfALongUtf8PathWhole) {
+  NoWineCrashDialog quiet;
+  std::string folderName, fileName;
+  for (int i = 0; i < 60; ++i) folderName += "\xD0\x94";  // Д
+  for (int i = 0; i < 80; ++i) fileName += "\xE9\x80\xB2";  // 進
+  fileName += ".exe";
+  const std::string outer = MakeTempDir("fault"), folder = outer + folderName + "\\";
+  ASSERT_TRUE(CreateDirectoryW(Wide(folder).c_str(), nullptr));
+  const std::string exe = folder + fileName;
+  ASSERT_GT(exe.size(), 400u) << "longer than any MAX_PATH-byte buffer";
+  ASSERT_TRUE(CopyTo(BuildDir() + "crash_probe.exe", exe));
+  {
+    ProbeRun probe("handoff-av", exe);
+    const auto box = WaitForMessageBox(probe.Id(), "Application Error");
+    ASSERT_TRUE(box.has_value());
+    EXPECT_EQ(box->text.rfind("Exception EAccessViolation in module " + fileName + " at 0", 0), 0u) << box->text;
+    EXPECT_NE(box->text.find(".\r\nAccess violation at address "), std::string::npos) << box->text;
+    PressOk(box->window);
+    EXPECT_TRUE(probe.Wait(20000).has_value());
+  }
+  DeleteFileW(Wide(exe).c_str());
+  RemoveDirectoryW(Wide(folder).c_str());
+  RemoveDirectoryW(Wide(outer).c_str());
+}
+
 TEST(ExceptionDialog, FaultWhilePaintingValidatesTheWindowAndRepeatsGiveNoSecondBox) {
   ProbeRun probe("paint-av");
   HWND dialog = probe.ReadyDialog();
