@@ -408,13 +408,11 @@ Function Fail
       Delete "$INSTDIR\quorvane.exe"
       Delete "$INSTDIR\${UNINSTALLER}"
     ${EndIf}
+    !insertmacro RemoveCatalogues
     ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $0 == $INSTDIR
       DeleteRegKey SHCTX "${UNINSTALL_KEY}"
     ${EndIf}
-  ${EndIf}
-  ${If} $Updating == 0
-    !insertmacro RemoveCatalogues
   ${EndIf}
   RMDir "$INSTDIR\locale"
   RMDir "$INSTDIR"

@@ -808,10 +808,10 @@ TEST_F(InstallerE2E, PerUserAndAllUsersInstallationsSideBySideEachUninstalledFir
 
   for (HKEY first : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     SCOPED_TRACE("uninstalled first: " + Scope(first));
-    ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
     ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S /ALLUSERS"), 0u);
-    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "InstallLocation"), ownPlayer);
     EXPECT_EQ(ReadText(HKEY_LOCAL_MACHINE, kUninstallKey, "InstallLocation"), machineFolder);
+    ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S /CURRENTUSER"), 0u);
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "InstallLocation"), ownPlayer);
     WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe", kRemembered);
     WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExeMagnet", kRemembered);
 
