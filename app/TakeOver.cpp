@@ -10,19 +10,22 @@
 #include "platform/Exception.h"
 #include "platform/MessageBox.h"
 #include "platform/Shell.h"
+#include "platform/Translate.h"
 #include "platform/WindowsVersion.h"
 
 namespace qv {
 namespace {
 
-// Fixed English texts; a line break is a single CR.
+// Catalogue texts; a line break is a single CR.
 constexpr std::string_view kCaption = "Zantrope";
-constexpr std::string_view kSuccessText =
-    "Torrent files and Magnet links successfully associated with\rZantrope.\r\r"
-    "Open torrent file or clik on Magnet link to play it.";
-constexpr std::string_view kFailureText =
-    "Can not associate Torrent files and Magnet links with\rZantrope.\r\r"
-    "Please check what you have rights to do it.";
+std::string SuccessText() {
+  return Tr("Torrent files and Magnet links successfully associated with\rZantrope.\r\r"
+            "Open torrent file or clik on Magnet link to play it.");
+}
+std::string FailureText() {
+  return Tr("Can not associate Torrent files and Magnet links with\rZantrope.\r\r"
+            "Please check what you have rights to do it.");
+}
 
 // Where the user picks the program for a kind, by Windows version.
 struct DefaultAppsPage {
@@ -33,13 +36,13 @@ struct DefaultAppsPage {
 
 DefaultAppsPage DefaultAppsPageFor(const WindowsVersion& version) {
   constexpr uint32_t kFirstWindows11Build = 22000;
-  const std::string settings = "Settings > Apps > Default apps";
+  const std::string settings = Tr("Settings > Apps > Default apps");
   if (version.major >= 10 && version.build >= kFirstWindows11Build)
     return {"ms-settings:defaultapps?registeredAppUser=" + std::string(kRegisteredAppName), "", settings};
   if (version.major >= 10) return {"ms-settings:defaultapps", "", settings};
   // Windows 8 and 8.1 (and the Windows 7 that Wine reports): the Default Programs control panel.
   return {"control.exe", "/name Microsoft.DefaultPrograms /page pageDefaultProgram",
-          "Control Panel > Default Programs > Set your default programs"};
+          Tr("Control Panel > Default Programs > Set your default programs")};
 }
 
 std::string OwnerName(const AssociationOwner& owner) {
@@ -51,16 +54,17 @@ std::string OwnerName(const AssociationOwner& owner) {
 
 std::string NotYetOwnerText(const std::optional<AssociationOwner>& torrent,
                             const std::optional<AssociationOwner>& magnet, const std::string& place) {
-  std::string text = "Zantrope is registered for Torrent files and Magnet links, but Windows still opens\r";
-  if (torrent) text += "torrent files with " + OwnerName(*torrent) + "\r";
-  if (magnet) text += "Magnet links with " + OwnerName(*magnet) + "\r";
-  text += "\rOnly you can change this: choose Quorvane for .torrent and MAGNET in\r" + place + ".\r\r";
-  text += "Open it now?";
+  std::string text = Tr("Zantrope is registered for Torrent files and Magnet links, but Windows still opens\r");
+  if (torrent) text += FillIn(Tr("torrent files with %s\r"), {OwnerName(*torrent)});
+  if (magnet) text += FillIn(Tr("Magnet links with %s\r"), {OwnerName(*magnet)});
+  text += FillIn(Tr("\rOnly you can change this: choose Quorvane for .torrent and MAGNET in\r%s.\r\r"), {place});
+  text += Tr("Open it now?");
   return text;
 }
 
 std::string PageFailedText(const std::string& place) {
-  return "Windows could not open " + place + ".\r\rPlease open it yourself and choose Quorvane for .torrent and MAGNET.";
+  return FillIn(Tr("Windows could not open %s.\r\rPlease open it yourself and choose Quorvane for .torrent and MAGNET."),
+                {place});
 }
 
 // The owner of a kind when it is not the program at exePath.
@@ -95,12 +99,12 @@ int RunTakeOver(const std::string& exePath, bool silent, AssocScope scope) {
     torrentOwner = OtherOwner(false, exePath);
     magnetOwner = OtherOwner(true, exePath);
   } catch (...) {
-    if (!silent) ShowMessageBox(kFailureText, kCaption, MessageIcon::Error);
+    if (!silent) ShowMessageBox(FailureText(), kCaption, MessageIcon::Error);
     return kExitNotWritten;
   }
   if (silent) return kExitSuccess;
   if (!torrentOwner && !magnetOwner)
-    ShowMessageBox(kSuccessText, kCaption, MessageIcon::Information);
+    ShowMessageBox(SuccessText(), kCaption, MessageIcon::Information);
   else
     OfferDefaultAppsPage(torrentOwner, magnetOwner);
   return kExitSuccess;

@@ -5,11 +5,12 @@
 #include "assoc/TorrentAssoc.h"
 #include "platform/MessageBox.h"
 #include "platform/RtlText.h"
+#include "platform/Translate.h"
 
 namespace qv {
 namespace {
 
-// Fixed English texts; a line break is a single CR.
+// Catalogue texts; a line break is a single CR.
 constexpr std::string_view kCaption = "Zantrope";
 
 std::string ClientName(const std::string& client) {
@@ -18,20 +19,32 @@ std::string ClientName(const std::string& client) {
   return description;
 }
 
-std::string KindLine(std::string_view kind, const KindHandBack& handBack) {
+// Whole sentences per kind, so that each language words them its own way.
+struct KindTexts {
+  const char* toClient;
+  const char* removed;
+};
+
+std::string KindLine(const KindTexts& texts, const KindHandBack& handBack) {
   switch (handBack.result) {
-    case HandBack::ToClient: return std::string(kind) + " open with " + ClientName(handBack.client) + " again.";
-    case HandBack::Removed:
-      return std::string(kind) + " had no program to go back to: Windows will ask which program to use.";
+    case HandBack::ToClient: return FillIn(Tr(texts.toClient), {ClientName(handBack.client)});
+    case HandBack::Removed: return Tr(texts.removed);
     case HandBack::NotOwned: break;
   }
   return {};
 }
 
 std::string ReportText(const UnregisterReport& report) {
-  std::string text = "Quorvane is no longer registered with Windows.\r\r";
-  const std::string torrent = KindLine("Torrent files", report.torrent), magnet = KindLine("Magnet links", report.magnet);
-  if (torrent.empty() && magnet.empty()) return text + "Torrent files and Magnet links were opened by other programs already.";
+  static constexpr KindTexts kTorrentTexts{
+      TrMark("Torrent files open with %s again."),
+      TrMark("Torrent files had no program to go back to: Windows will ask which program to use.")};
+  static constexpr KindTexts kMagnetTexts{
+      TrMark("Magnet links open with %s again."),
+      TrMark("Magnet links had no program to go back to: Windows will ask which program to use.")};
+  std::string text = Tr("Quorvane is no longer registered with Windows.\r\r");
+  const std::string torrent = KindLine(kTorrentTexts, report.torrent), magnet = KindLine(kMagnetTexts, report.magnet);
+  if (torrent.empty() && magnet.empty())
+    return text + Tr("Torrent files and Magnet links were opened by other programs already.");
   if (!torrent.empty()) text += torrent;
   if (!torrent.empty() && !magnet.empty()) text += "\r";
   return text + magnet;

@@ -92,21 +92,22 @@ std::string PointerText(unsigned long long address) {
   return text;
 }
 
+// The report itself stays English in every language: the maker's support reads it.
 std::vector<std::string> HeadLines(const ExceptionHead& head) {
   std::vector<std::string> lines;
   lines.push_back(DelimiterLine());
-  AppendPiece(lines, Fill(Tr("Exception log with detailed tech info. Generated on %s.\r\n"
+  AppendPiece(lines, Fill("Exception log with detailed tech info. Generated on %s.\r\n"
                             "You may send it to the application vendor, helping him to understand what had happened.\r\n"
                             " Application title: %s\r\n"
-                            " Application file: %s"),
+                            " Application file: %s",
                          {head.dateTime, head.applicationTitle, head.applicationFile}));
   lines.push_back(DelimiterLine());
-  AppendPiece(lines, Fill(Tr("Exception class: %s"), {head.className}));
-  if (head.message) AppendPiece(lines, Fill(Tr("Exception message: %s"), {WithFullStop(*head.message)}));
+  AppendPiece(lines, Fill("Exception class: %s", {head.className}));
+  if (head.message) AppendPiece(lines, Fill("Exception message: %s", {WithFullStop(*head.message)}));
   if (head.threadInfo)
-    AppendPiece(lines, Fill(Tr("Thread: %s"), {*head.threadInfo}));
+    AppendPiece(lines, Fill("Thread: %s", {*head.threadInfo}));
   else if (head.address)
-    AppendPiece(lines, Fill(Tr("Exception address: %p"), {PointerText(*head.address)}));
+    AppendPiece(lines, Fill("Exception address: %p", {PointerText(*head.address)}));
   lines.push_back(DelimiterLine());
   return lines;
 }

@@ -12,7 +12,6 @@
 #include "crash/SystemInfo_win.h"
 #include "crash/ThreadList_win.h"
 #include "crash/UnitVersioning_win.h"
-#include "platform/Translate.h"
 
 namespace qv {
 namespace {
@@ -22,17 +21,17 @@ class BodyWriter {
   BodyWriter(const ReportContext& context, std::vector<std::string>& lines) : context_(context), lines_(lines) {}
 
   void ThreadIds() {
-    Add(FormatText(Tr("Main thread ID = %d"), {uint64_t(context_.mainThreadId)}));
-    Add(FormatText(Tr("Exception thread ID = %d"), {uint64_t(context_.exceptionThreadId)}));
+    Add(FormatText("Main thread ID = %d", {uint64_t(context_.mainThreadId)}));
+    Add(FormatText("Exception thread ID = %d", {uint64_t(context_.exceptionThreadId)}));
     Add(context_.delimiter);
   }
 
   void ExceptionStack() {
-    if (context_.exceptionStack) StackBlock(Tr("Exception stack"), *context_.exceptionStack);
+    if (context_.exceptionStack) StackBlock("Exception stack", *context_.exceptionStack);
   }
 
   void MainThreadStack() {
-    if (auto list = TraceThreadStack(context_.mainThreadId)) StackBlock(Tr("Call stack for main thread"), *list);
+    if (auto list = TraceThreadStack(context_.mainThreadId)) StackBlock("Call stack for main thread", *list);
   }
 
   void OtherThreads() {
@@ -40,7 +39,7 @@ class BodyWriter {
       if (thread.id == context_.exceptionThreadId) return;
       auto list = TraceThreadStack(thread.handle, thread.id);
       if (!list) return;
-      StackBlock(FormatText(Tr("Call stack for thread %d %s \"%s\""),
+      StackBlock(FormatText("Call stack for thread %d %s \"%s\"",
                             {uint64_t(thread.id), ThreadInfoText(thread.id, thread.className, thread.name), thread.name}),
                  *list);
     });
@@ -60,7 +59,7 @@ class BodyWriter {
     std::optional<std::vector<ModuleEntry>> modules = LoadedModulesList();
     if (!modules) return;
     const std::vector<UnitVersioningModule> unitModules = LoadUnitVersioningModules(*modules);
-    Add(Tr("List of loaded modules:"));
+    Add("List of loaded modules:");
     SortModulesByAddress(*modules);
     for (const ModuleEntry& entry : *modules) {
       ModuleReport module{entry.base, entry.path, PreferredLoadAddress(entry.path), ReadFileVersion(entry.path), {}};
@@ -73,7 +72,7 @@ class BodyWriter {
 
   void ActiveControls() {
     if (context_.focusedChain.empty()) return;
-    Add(Tr("Active Controls hierarchy:"));
+    Add("Active Controls hierarchy:");
     for (const ControlInfo& control : context_.focusedChain)
       Add(FormatText("%s \"%s\"", {control.className, control.name}));
     Add(context_.delimiter);
@@ -84,7 +83,7 @@ class BodyWriter {
 
   void StackBlock(const std::string& heading, const StackList& list) {
     Add(heading);
-    Add(FormatText(Tr("Stack list, generated %s"), {StackListTimeText(list.taken)}));
+    Add(FormatText("Stack list, generated %s", {StackListTimeText(list.taken)}));
     for (uintptr_t address : list.addresses) Add(symbols_.StackEntryText(address));
     Add(context_.delimiter);
   }

@@ -5,7 +5,6 @@
 #include <cstdlib>
 
 #include "platform/Exception.h"
-#include "platform/Translate.h"
 #include "platform/Utf8Text.h"
 
 namespace qv {
@@ -175,11 +174,11 @@ void AppendModuleLines(const ModuleReport& module, std::vector<std::string>& lin
                     " - " + v.fileVersion);
     if (!v.description.empty()) lines.push_back(blanks + v.description);
   } else {
-    lines.push_back(prefix + Tr("(no module version info)"));
+    lines.push_back(prefix + "(no module version info)");
   }
   for (const auto& units : module.unitModules) {
     if (units.empty()) continue;
-    lines.push_back(blanks + Tr("Unit versioning information:"));
+    lines.push_back(blanks + "Unit versioning information:");
     for (const UnitVersionRecord& unit : units)
       lines.push_back(FormatText("%s%s %s %s %s",
                                  {std::string(13, ' '), unit.logPath, unit.sourceFile, unit.revision, unit.date}));
@@ -187,13 +186,13 @@ void AppendModuleLines(const ModuleReport& module, std::vector<std::string>& lin
 }
 
 std::string FormatSystemLine(const SystemInfo& system) {
-  return FormatText(Tr("System   : %s %s, Version: %d.%d, Build: %x, \"%s\""),
+  return FormatText("System   : %s %s, Version: %d.%d, Build: %x, \"%s\"",
                     {system.name, system.productType, uint64_t(system.major), uint64_t(system.minor),
                      uint64_t(system.build), system.servicePack});
 }
 
 std::string FormatProcessorLine(const ProcessorInfo& cpu) {
-  std::string line = FormatText(Tr("Processor: %s, %s, %d MHz"),
+  std::string line = FormatText("Processor: %s, %s, %d MHz",
                                 {cpu.vendor, cpu.name, int64_t(RoundFrequency(cpu.frequencyMHz))});
   static constexpr std::array<const char*, 8> kSseWords{" SSE",   " SSE2",  " SSE3",  " SSSE3",
                                                         " SSE41", " SSE42", " SSE4A", " SSE5"};
@@ -210,11 +209,11 @@ std::string FormatProcessorLine(const ProcessorInfo& cpu) {
 }
 
 std::string FormatMemoryLine(uint64_t totalBytes, uint64_t freeBytes) {
-  return FormatText(Tr("Memory: %d; free %d"), {totalBytes / 1024 / 1024, freeBytes / 1024 / 1024});
+  return FormatText("Memory: %d; free %d", {totalBytes / 1024 / 1024, freeBytes / 1024 / 1024});
 }
 
 std::string FormatDisplayLine(int width, int height, int bitsPerPixel) {
-  return FormatText(Tr("Display  : %dx%d pixels, %d bpp"),
+  return FormatText("Display  : %dx%d pixels, %d bpp",
                     {int64_t(width), int64_t(height), int64_t(bitsPerPixel)});
 }
 

@@ -75,44 +75,55 @@ Page custom ModePageCreate ModePageLeave
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 
+; The languages of Setup and the uninstaller. Each starts in the Windows display language
+; when it is one of these (NSIS chooses it; no language dialog), else in English, the first.
+; NSIS's own files word its pages; installer/lang/<language>.nsh holds Setup's own texts.
 !insertmacro MUI_LANGUAGE "English"
 !insertmacro MUI_LANGUAGE "German"
+!insertmacro MUI_LANGUAGE "French"
+!insertmacro MUI_LANGUAGE "Spanish"
+!insertmacro MUI_LANGUAGE "Italian"
+!insertmacro MUI_LANGUAGE "PortugueseBR"
+!insertmacro MUI_LANGUAGE "Russian"
+!insertmacro MUI_LANGUAGE "Ukrainian"
+!insertmacro MUI_LANGUAGE "Polish"
+!insertmacro MUI_LANGUAGE "Dutch"
+!insertmacro MUI_LANGUAGE "Turkish"
+!insertmacro MUI_LANGUAGE "Japanese"
+!insertmacro MUI_LANGUAGE "SimpChinese"
+!insertmacro MUI_LANGUAGE "Korean"
 
 ; --- texts -----------------------------------------------------------------
-LangString ModeTitle ${LANG_ENGLISH} "Installation type"
-LangString ModeTitle ${LANG_GERMAN} "Installationsart"
-LangString ModeSubtitle ${LANG_ENGLISH} "Choose who can use ${PRODUCT} on this computer."
-LangString ModeSubtitle ${LANG_GERMAN} "Wählen Sie, wer ${PRODUCT} auf diesem Computer nutzen kann."
-LangString ModeJustMeText ${LANG_ENGLISH} "Only &me"
-LangString ModeJustMeText ${LANG_GERMAN} "Nur &ich"
-LangString ModeAllUsersText ${LANG_ENGLISH} "&All users of this computer"
-LangString ModeAllUsersText ${LANG_GERMAN} "&Alle Benutzer dieses Computers"
-LangString DirectoryTop ${LANG_ENGLISH} "Install ${PRODUCT} in the folder of the Zantrope player (the folder that holds vlc.exe): Play && Download starts the player from ${PRODUCT}'s own folder.$\r$\n$\r$\nSetup proposes the player's folder when it finds one."
-LangString DirectoryTop ${LANG_GERMAN} "Installieren Sie ${PRODUCT} in den Ordner des Zantrope-Players (den Ordner mit vlc.exe): Abspielen && Laden startet den Player aus dem Ordner von ${PRODUCT}.$\r$\n$\r$\nSetup schlägt den Ordner des Players vor, wenn es einen findet."
-LangString NoPlayer ${LANG_ENGLISH} "There is no vlc.exe in$\r$\n$INSTDIR$\r$\n$\r$\nPlay & Download starts the Zantrope player from ${PRODUCT}'s own folder, so it will not work until the player is in this folder. Download only works either way.$\r$\n$\r$\nInstall here anyway?"
-LangString NoPlayer ${LANG_GERMAN} "In$\r$\n$INSTDIR$\r$\ngibt es keine vlc.exe.$\r$\n$\r$\nAbspielen & Laden startet den Zantrope-Player aus dem Ordner von ${PRODUCT}; es funktioniert erst, wenn der Player in diesem Ordner liegt. Nur herunterladen funktioniert in jedem Fall.$\r$\n$\r$\nTrotzdem hier installieren?"
-LangString NotWritable ${LANG_ENGLISH} "Setup cannot write to$\r$\n$INSTDIR$\r$\n$\r$\nChoose another folder, or run Setup as administrator to install for all users."
-LangString NotWritable ${LANG_GERMAN} "Setup kann nicht in$\r$\n$INSTDIR$\r$\nschreiben.$\r$\n$\r$\nWählen Sie einen anderen Ordner, oder starten Sie Setup als Administrator, um für alle Benutzer zu installieren."
-LangString NeedsAdmin ${LANG_ENGLISH} "Installing ${PRODUCT} for all users needs administrator rights. Run Setup as administrator."
-LangString NeedsAdmin ${LANG_GERMAN} "Die Installation von ${PRODUCT} für alle Benutzer braucht Administratorrechte. Starten Sie Setup als Administrator."
-LangString UnNeedsAdmin ${LANG_ENGLISH} "${PRODUCT} was installed for all users. Run its uninstaller as administrator to remove it."
-LangString UnNeedsAdmin ${LANG_GERMAN} "${PRODUCT} wurde für alle Benutzer installiert. Starten Sie die Deinstallation als Administrator, um es zu entfernen."
-LangString FolderOfAllUsers ${LANG_ENGLISH} "${PRODUCT} is installed for all users in$\r$\n$INSTDIR$\r$\n$\r$\nEach installation needs a folder of its own. Setup proposes$\r$\n$ProposedDir"
-LangString FolderOfAllUsers ${LANG_GERMAN} "${PRODUCT} ist für alle Benutzer installiert in$\r$\n$INSTDIR$\r$\n$\r$\nJede Installation braucht einen eigenen Ordner. Setup schlägt vor:$\r$\n$ProposedDir"
-LangString FolderOfJustMe ${LANG_ENGLISH} "${PRODUCT} is installed for you alone in$\r$\n$INSTDIR$\r$\n$\r$\nEach installation needs a folder of its own. Setup proposes$\r$\n$ProposedDir"
-LangString FolderOfJustMe ${LANG_GERMAN} "${PRODUCT} ist nur für Sie installiert in$\r$\n$INSTDIR$\r$\n$\r$\nJede Installation braucht einen eigenen Ordner. Setup schlägt vor:$\r$\n$ProposedDir"
-LangString ProgramRunning ${LANG_ENGLISH} "${PRODUCT} is running from$\r$\n$INSTDIR$\r$\n$\r$\nClose it, then choose Retry."
-LangString ProgramRunning ${LANG_GERMAN} "${PRODUCT} läuft aus$\r$\n$INSTDIR$\r$\n$\r$\nSchließen Sie es und wählen Sie dann Wiederholen."
-LangString CopyFailed ${LANG_ENGLISH} "Setup could not write the files of ${PRODUCT} to$\r$\n$INSTDIR$\r$\n$\r$\nSetup has stopped and changed nothing."
-LangString CopyFailed ${LANG_GERMAN} "Setup konnte die Dateien von ${PRODUCT} nicht nach$\r$\n$INSTDIR$\r$\nschreiben.$\r$\n$\r$\nSetup wurde beendet und hat nichts verändert."
-LangString TakeOverFailed ${LANG_ENGLISH} "${PRODUCT} could not make itself the program for torrent files and magnet links (exit code $0).$\r$\n$\r$\nSetup has stopped."
-LangString TakeOverFailed ${LANG_GERMAN} "${PRODUCT} konnte sich nicht als Programm für Torrent-Dateien und Magnet-Links eintragen (Exit-Code $0).$\r$\n$\r$\nSetup wurde beendet."
-LangString EntryFailed ${LANG_ENGLISH} "Setup could not write the registry entries of ${PRODUCT}.$\r$\n$\r$\nSetup has stopped."
-LangString EntryFailed ${LANG_GERMAN} "Setup konnte die Registrierungseinträge von ${PRODUCT} nicht schreiben.$\r$\n$\r$\nSetup wurde beendet."
-LangString UnregisterFailed ${LANG_ENGLISH} "${PRODUCT} could not give torrent files and magnet links back to the programs that had them (exit code $0).$\r$\n$\r$\nRemove ${PRODUCT} anyway?"
-LangString UnregisterFailed ${LANG_GERMAN} "${PRODUCT} konnte Torrent-Dateien und Magnet-Links nicht an die Programme zurückgeben, die sie vorher hatten (Exit-Code $0).$\r$\n$\r$\n${PRODUCT} trotzdem entfernen?"
+!include "${__FILEDIR__}/lang/English.nsh"
+!include "${__FILEDIR__}/lang/German.nsh"
+!include "${__FILEDIR__}/lang/French.nsh"
+!include "${__FILEDIR__}/lang/Spanish.nsh"
+!include "${__FILEDIR__}/lang/Italian.nsh"
+!include "${__FILEDIR__}/lang/PortugueseBR.nsh"
+!include "${__FILEDIR__}/lang/Russian.nsh"
+!include "${__FILEDIR__}/lang/Ukrainian.nsh"
+!include "${__FILEDIR__}/lang/Polish.nsh"
+!include "${__FILEDIR__}/lang/Dutch.nsh"
+!include "${__FILEDIR__}/lang/Turkish.nsh"
+!include "${__FILEDIR__}/lang/Japanese.nsh"
+!include "${__FILEDIR__}/lang/SimpChinese.nsh"
+!include "${__FILEDIR__}/lang/Korean.nsh"
 
 ; --- helpers ---------------------------------------------------------------
+
+; NSIS falls back from the display language to another of the same primary language; for
+; traditional Chinese (Taiwan, Hong Kong, Macao) that would be simplified Chinese, the wrong
+; script: English serves instead.
+!macro ChooseLanguage
+  ${If} $LANGUAGE == ${LANG_SIMPCHINESE}
+    System::Call 'kernel32::GetUserDefaultUILanguage() i .r0'
+    ${If} $0 == 1028   ; zh-TW
+    ${OrIf} $0 == 3076 ; zh-HK
+    ${OrIf} $0 == 5124 ; zh-MO
+      StrCpy $LANGUAGE ${LANG_ENGLISH}
+    ${EndIf}
+  ${EndIf}
+!macroend
 
 !macro DetectAdmin
   StrCpy $IsAdmin 0
@@ -275,6 +286,7 @@ FunctionEnd
 !insertmacro DefineWaitUntilNotRunning "un."
 
 Function .onInit
+  !insertmacro ChooseLanguage
   ; NSIS drops a /D= folder it cannot use (one below a file, say) and would install elsewhere.
   ${If} $INSTDIR == ""
     System::Call 'kernel32::GetCommandLine() t .r0'
@@ -535,6 +547,7 @@ SectionEnd
 ; --- uninstallation --------------------------------------------------------
 
 Function un.onInit
+  !insertmacro ChooseLanguage
   !insertmacro DetectAdmin
   ; The entry that names this folder tells how it was installed.
   StrCpy $AllUsers 0

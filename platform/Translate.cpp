@@ -29,11 +29,24 @@ const std::string& CurrentLanguage() {
   return *state.language;
 }
 
-// "de_DE" is looked for as "de_DE", then as "de".
+// Chinese in simplified characters: China, Singapore, the script "Hans", or no region named.
+// Taiwan, Hong Kong, Macao and "Hant" write traditional characters.
+bool IsSimplifiedChinese(std::string_view language) {
+  if (language == "zh") return true;
+  for (std::string_view simplified : {"zh_CN", "zh_SG", "zh_Hans"})
+    if (language.starts_with(simplified)) return true;
+  return false;
+}
+
+// "de_DE" is looked for as "de_DE", then as "de". One catalogue serves the other forms of a
+// language where that is what its speakers read: Brazilian Portuguese for Portuguese, and
+// the Chinese of China for simplified Chinese (never for traditional).
 std::vector<std::string> CatalogueLanguages(const std::string& language) {
   std::vector<std::string> languages{language};
-  const size_t underscore = language.find('_');
-  if (underscore != std::string::npos && underscore > 0) languages.push_back(language.substr(0, underscore));
+  const std::string base = language.substr(0, language.find('_'));
+  if (!base.empty() && base != language) languages.push_back(base);
+  if (base == "pt") languages.push_back("pt_BR");
+  if (IsSimplifiedChinese(language)) languages.push_back("zh_CN");
   return languages;
 }
 
@@ -129,6 +142,22 @@ std::string Tr(std::string_view message) {
   const std::optional<std::string_view> translation = state.catalogue.Find(message);
   if (!translation) return std::string(message);
   return state.utf8 ? WideToAnsi(DecodeUtf8(*translation)) : std::string(*translation);
+}
+
+std::string FillIn(std::string_view format, std::initializer_list<std::string_view> values) {
+  std::string text;
+  auto value = values.begin();
+  for (size_t at = 0; at < format.size();) {
+    const size_t mark = format.find("%s", at);
+    if (mark == std::string_view::npos || value == values.end()) {
+      text += format.substr(at);
+      break;
+    }
+    text += format.substr(at, mark - at);
+    text += *value++;
+    at = mark + 2;
+  }
+  return text;
 }
 
 std::string GetTranslationProperty(std::string_view field) { return State().catalogue.HeaderField(field); }

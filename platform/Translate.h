@@ -3,6 +3,7 @@
 // as "de_DE" the folder "de_DE" is tried first, then "de". Translations come back in the
 // system's ANSI code page. Set up on the user-interface thread before other threads translate.
 #pragma once
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -17,6 +18,9 @@ std::string Tr(std::string_view message);
 // Marks a text for the catalogue without translating it here (it is translated later, for
 // instance by TranslateWindow); gives the text back unchanged.
 constexpr const char* TrMark(const char* message) { return message; }
+// `format` with each "%s" replaced by the next of `values`, in order: translations move the
+// parts that vary to where their language puts them.
+std::string FillIn(std::string_view format, std::initializer_list<std::string_view> values);
 // A header field of the current catalogue (such as "POT-Creation-Date"); empty text when no
 // catalogue is in use or the field is missing.
 std::string GetTranslationProperty(std::string_view field);

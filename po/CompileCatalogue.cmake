@@ -1,5 +1,16 @@
 # Compiles one .po file into a .mo file with msgfmt, keeping the POT-Creation-Date field.
-#   cmake -DMSGFMT=... -DPO=in.po -DMO=out.mo [-DENDIANNESS=big|little] -P CompileCatalogue.cmake
+#   cmake -DMSGFMT=... -DPO=in.po -DMO=out.mo [-DENDIANNESS=big|little]
+#         [-DMSGCMP=... -DPOT=template.pot] -P CompileCatalogue.cmake
+# With a template, a catalogue that lacks one of its texts, leaves one untranslated or marks
+# one fuzzy fails: a half-translated window is never built. msgfmt --check fails on printf
+# placeholders that differ from the text's.
+if(POT)
+  execute_process(COMMAND "${MSGCMP}" "${PO}" "${POT}" RESULT_VARIABLE result)
+  if(NOT result EQUAL 0)
+    message(FATAL_ERROR "${PO} lacks translations of texts in ${POT} (or has fuzzy ones): "
+                        "run scripts/update-po.sh and translate them")
+  endif()
+endif()
 # msgfmt (since gettext 0.19.8) leaves POT-Creation-Date out of .mo files, yet the program
 # reads it to tell whether a catalogue is in use. So msgfmt gets a copy whose header spells
 # the field "Pot-Creation-Date", which it keeps; the program's reader compares header field

@@ -33,5 +33,7 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   echo "run.sh: making the Wine prefix build/wine-run (first run only, about half a minute)"
   mkdir -p "$WINEPREFIX"
   wineboot -i >/dev/null 2>&1 || true
+  # Japanese, Chinese and Korean texts through the packaged CJK font, as the tests see them.
+  "$WINE64" regedit /S "$root/tests/cjk-font-link.reg" >/dev/null 2>&1 || true
 fi
 exec "$WINE64" "$build/quorvane.exe" "$@"

@@ -9,6 +9,7 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine64 wine xvfb xauth imagemagick x11-apps xdotool
   nsis librsvg2-bin icoutils
+  fonts-wqy-microhei  # a CJK font, so that the tests can draw the chooser in Japanese, Chinese and Korean
 )
 
 missing=()

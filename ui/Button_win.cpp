@@ -169,10 +169,33 @@ void TButton::PaintPush(HDC dc, bool focused) const {
   }
 }
 
+int TButton::CheckBoxSize() const {
+  return std::min<int>(Bounds().bottom - Bounds().top, ScaleToDpi(13, dpi_));
+}
+
+// The caption's room beside the box.
+RECT TButton::CheckBoxTextRect() const {
+  const RECT& bounds = Bounds();
+  const int box = CheckBoxSize();
+  return {bounds.left + box + box / 3, bounds.top, bounds.right, bounds.bottom};
+}
+
+RECT TButton::CaptionExtent(HDC dc) const {
+  if (glyph_ != Glyph::None || caption_.empty()) return {};
+  SelectedObject select(dc, font_);
+  const RECT room = kind_ == ButtonKind::Push ? Bounds() : CheckBoxTextRect();
+  RECT measured = room;
+  DrawTextW(dc, AnsiToWide(caption_).c_str(), -1, &measured, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);
+  const int width = measured.right - measured.left, height = measured.bottom - measured.top;
+  const int top = room.top + (room.bottom - room.top - height) / 2;
+  const int left = kind_ == ButtonKind::Push ? room.left + (room.right - room.left - width) / 2 : room.left;
+  return {left, top, left + width, top + height};
+}
+
 void TButton::PaintCheckBox(HDC dc, bool focused) const {
   const RECT& bounds = Bounds();
   const int height = bounds.bottom - bounds.top;
-  const int box = std::min(height, ScaleToDpi(13, dpi_));
+  const int box = CheckBoxSize();
   RECT square{bounds.left, bounds.top + (height - box) / 2, 0, 0};
   square.right = square.left + box;
   square.bottom = square.top + box;
@@ -192,7 +215,7 @@ void TButton::PaintCheckBox(HDC dc, bool focused) const {
     DrawThemed(theme, dc, BP_CHECKBOX, CheckState(checked_, pushed_, hot_), square);
   else
     DrawFrameControl(dc, &square, DFC_BUTTON, DFCS_BUTTONCHECK | (checked_ ? DFCS_CHECKED : 0) | (pushed_ ? DFCS_PUSHED : 0));
-  RECT text{square.right + box / 3, bounds.top, bounds.right, bounds.bottom};
+  const RECT text = CheckBoxTextRect();
   DrawCaptionText(dc, caption_, text, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
   if (focused) {
     RECT measured = text;

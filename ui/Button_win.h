@@ -39,6 +39,9 @@ class TButton : public TDrawnControl {
   std::function<void()> onClick;
 
   void Paint(HDC dc, bool focused) const;
+  // Where the caption's text is drawn, as wide as the text is, even where the button cuts
+  // it off: empty for a glyph.
+  RECT CaptionExtent(HDC dc) const;
 
   // The visual style has changed: the next paint opens it again.
   static void ThemeChanged();
@@ -46,6 +49,8 @@ class TButton : public TDrawnControl {
  private:
   void PaintPush(HDC dc, bool focused) const;
   void PaintCheckBox(HDC dc, bool focused) const;
+  int CheckBoxSize() const;
+  RECT CheckBoxTextRect() const;
 
   ButtonKind kind_;
   std::string caption_;

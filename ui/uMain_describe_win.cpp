@@ -58,9 +58,13 @@ LRESULT TfMain::DescribeControls(HWND replyTo) {
   const std::pair<TButton*, ChooserControl> buttons[] = {{&bSelectApp, ChooserControl::bSelectApp},
                                                          {&cbRemember, ChooserControl::cbRemember},
                                                          {&bCancel, ChooserControl::bCancel}};
-  for (const auto& [button, control] : buttons)
-    controls.push_back({button->Id(), true, focus == control, button->Checked(), ToBounds(BoundsInClient(*button)),
-                        button->Caption(), ToBounds(BoundsInClient(*button)), button->Caption()});
+  for (const auto& [button, control] : buttons) {
+    const RECT place = BoundsInClient(*button);
+    RECT text = button->CaptionExtent(screen.Get());
+    if (!IsRectEmpty(&text)) OffsetRect(&text, place.left - button->Bounds().left, place.top - button->Bounds().top);
+    controls.push_back({button->Id(), true, focus == control, button->Checked(), ToBounds(place), button->Caption(),
+                        ToBounds(text), button->Caption()});
+  }
   const std::string encoded = EncodeControls(controls);
   COPYDATASTRUCT data{kControlsCopyDataTag, static_cast<DWORD>(encoded.size()), const_cast<char*>(encoded.data())};
   // The asker may be another process: one that hangs must not freeze this window.

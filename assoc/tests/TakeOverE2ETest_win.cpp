@@ -253,6 +253,54 @@ TEST_F(TakeOverE2E, WithoutArgumentTheSuccessBoxReportsAndTheRunEndsWithZero) {
             Sz("\"" + Product() + "\" \"%1\""));
 }
 
+// The message of a box as the box holds it, in UTF-16: no code page of the test's between.
+std::wstring WideBoxText(HWND box) {
+  std::wstring text;
+  EnumChildWindows(
+      box,
+      [](HWND child, LPARAM data) -> BOOL {
+        wchar_t found[2048] = {};
+        char windowClass[32] = {};
+        GetClassNameA(child, windowClass, sizeof windowClass);
+        DWORD_PTR copied = 0;
+        if (std::string(windowClass) != "Static" ||
+            !SendMessageTimeoutW(child, WM_GETTEXT, std::size(found), reinterpret_cast<LPARAM>(found), SMTO_NORMAL,
+                                 20000, &copied) ||
+            copied == 0)
+          return TRUE;
+        *reinterpret_cast<std::wstring*>(data) = found;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&text));
+  return text;
+}
+
+// The box speaks the user's language, in any script; its caption is the player's name.
+TEST_F(TakeOverE2E, TheSuccessBoxSpeaksTheUsersLanguage) {
+  struct Case {
+    const char* language;
+    const char* text;
+  };
+  const Case cases[] = {
+      {"ru_RU",
+       "Торрент-файлы и magnet-ссылки успешно связаны с\rZantrope.\r\rОткройте торрент-файл или щёлкните "
+       "magnet-ссылку, чтобы начать воспроизведение."},
+      {"ja_JP",
+       "Torrent ファイルと Magnet リンクを\rZantrope に関連付けました。\r\rTorrent ファイルを開くか、Magnet "
+       "リンクをクリックすると再生できます。"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    ScopedEnv language("LANGUAGE", c.language);
+    ChildProcess product("\"" + Product() + "\"");
+    const auto box = WaitForMessageBox(product.Id(), "Zantrope", 20000);
+    ASSERT_TRUE(box.has_value()) << "no message box captioned Zantrope";
+    EXPECT_EQ(WideBoxText(box->window), Wide(c.text));
+    PressOk(box->window);
+    EXPECT_EQ(product.Wait(10000), 0u);
+  }
+}
+
 // A string value read through the registry's UTF-16 side, so no code page of the test's
 // stands between the stored value and the comparison.
 std::optional<std::wstring> WideValue(HKEY root, const std::string& path, const std::string& name = "") {

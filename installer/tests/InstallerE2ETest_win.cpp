@@ -626,6 +626,141 @@ TEST_F(InstallerE2E, FolderPageProposesThePlayerFolderAndGoesOnWithoutAWarning) 
   EXPECT_TRUE(FileExists(player + "\\vlc.exe"));
 }
 
+// --- Setup in the user's language --------------------------------------------------------
+
+std::wstring WideTextOf(HWND window) {
+  wchar_t text[4096] = {};
+  DWORD_PTR copied = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, std::size(text), reinterpret_cast<LPARAM>(text), SMTO_NORMAL, 20000, &copied);
+  return std::wstring(text, copied);
+}
+
+// The visible controls' texts anywhere inside the window (the pages are child dialogs).
+std::vector<std::wstring> VisibleTexts(HWND window) {
+  std::vector<std::wstring> texts;
+  EnumChildWindows(
+      window,
+      [](HWND child, LPARAM data) -> BOOL {
+        if (IsWindowVisible(child)) reinterpret_cast<std::vector<std::wstring>*>(data)->push_back(WideTextOf(child));
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&texts));
+  return texts;
+}
+
+bool ShowsText(HWND window, const std::wstring& text) {
+  const std::vector<std::wstring> texts = VisibleTexts(window);
+  return std::find(texts.begin(), texts.end(), text) != texts.end();
+}
+
+// The visible dialog window of the process whose caption is `caption`.
+HWND WaitForDialog(DWORD processId, const std::wstring& caption, DWORD timeoutMs = 60000) {
+  HWND found = nullptr;
+  WaitUntil(
+      [&] {
+        for (HWND window : WindowsOf(processId, "#32770"))
+          if (WideTextOf(window) == caption) return (found = window) != nullptr;
+        return false;
+      },
+      timeoutMs);
+  return found;
+}
+
+// A visible dialog window of any process with that caption.
+HWND DialogCaptioned(const std::wstring& caption) {
+  struct Search {
+    const std::wstring* caption;
+    HWND found;
+  } search{&caption, nullptr};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        // NSIS's Russian uninstaller caption ends with a blank.
+        std::wstring text = WideTextOf(window);
+        text.erase(text.find_last_not_of(L' ') + 1);
+        if (!IsWindowVisible(window) || ClassOf(window) != "#32770" || text != *s->caption) return TRUE;
+        s->found = window;
+        return FALSE;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The captions of the visible top-level windows, for a failure's message.
+std::string VisibleCaptions() {
+  std::wstring captions;
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        if (IsWindowVisible(window)) *reinterpret_cast<std::wstring*>(data) += L"[" + WideTextOf(window) + L"] ";
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&captions));
+  std::string utf8(captions.size() * 3 + 1, '\0');
+  utf8.resize(WideCharToMultiByte(CP_UTF8, 0, captions.c_str(), int(captions.size()), utf8.data(), int(utf8.size()),
+                                  nullptr, nullptr));
+  return utf8;
+}
+
+// Run with the Russian display language (the test's environment sets it for Wine): Setup and
+// the uninstaller speak Russian without asking, NSIS's pages in its own words and Setup's
+// texts in its Russian ones.
+TEST_F(InstallerE2E, RussianDisplayLanguageGivesARussianSetupAndUninstaller) {
+  ASSERT_EQ(GetUserDefaultUILanguage(), 0x0419) << "run with LC_ALL=ru_RU.UTF-8";
+  const std::string folder = "C:\\No Player Here";
+  ChildProcess setup("\"" + SetupProgram() + "\" /D=" + folder);
+  const HWND wizard = WaitForDialog(setup.Id(), Wide("Установка Quorvane"));
+  ASSERT_NE(wizard, nullptr) << "no window captioned \"Установка Quorvane\"";
+
+  // The folder page (after the installation type, which an elevated Setup shows first).
+  const std::wstring folderTop = Wide(
+      "Установите Quorvane в папку проигрывателя Zantrope (папку, где лежит vlc.exe): кнопка «Смотреть сразу» "
+      "запускает проигрыватель из папки Quorvane.\r\n\r\nПрограмма установки предлагает папку проигрывателя, если "
+      "находит её.");
+  if (!WaitUntil([&] { return ShowsText(wizard, folderTop); }, 5000)) {
+    EXPECT_TRUE(ShowsText(wizard, Wide("Только для &меня")));
+    EXPECT_TRUE(ShowsText(wizard, Wide("Для &всех пользователей этого компьютера")));
+    Click(GetDlgItem(wizard, kNextButton));
+    ASSERT_TRUE(WaitUntil([&] { return ShowsText(wizard, folderTop); }, 30000));
+  }
+  HWND next = GetDlgItem(wizard, kNextButton);
+  EXPECT_EQ(WideTextOf(next), Wide("&Установить"));
+
+  // The warning about the missing player, then on to the end.
+  Click(next);
+  HWND box = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (box = YesNoBoxOf(setup.Id())) != nullptr; }));
+  EXPECT_TRUE(ShowsText(box, Wide("В папке\r\nC:\\No Player Here\r\nнет vlc.exe.\r\n\r\nКнопка «Смотреть сразу» "
+                                  "запускает проигрыватель Zantrope из папки Quorvane, поэтому она не будет работать, "
+                                  "пока проигрыватель не окажется в этой папке. «Только скачать» работает в любом "
+                                  "случае.\r\n\r\nВсё равно установить сюда?")));
+  Click(GetDlgItem(box, IDYES));
+  ASSERT_TRUE(WaitUntil([&] { return WideTextOf(next) == Wide("&Готово"); }, 60000));
+  Click(next);
+  EXPECT_EQ(setup.Wait(30000), 0u);
+  ExpectInstalledIn(folder, HKEY_CURRENT_USER);
+  EXPECT_TRUE(FileExists(folder + "\\locale\\ru\\LC_MESSAGES\\quorvane.mo"));
+
+  // The uninstaller, as Settings starts it: it hands over to a copy of itself in the
+  // temporary folder, whose window is looked for among all.
+  ChildProcess uninstall("\"" + folder + "\\uninstall.exe\"");
+  HWND remover = nullptr;
+  ASSERT_TRUE(WaitUntil([&] { return (remover = DialogCaptioned(Wide("Удаление Quorvane"))) != nullptr; }, 60000))
+      << "no window captioned \"Удаление Quorvane\"; shown: " << VisibleCaptions();
+  HWND confirm = GetDlgItem(remover, kNextButton);
+  EXPECT_EQ(WideTextOf(confirm), Wide("Уд&алить"));
+  Click(confirm);
+  ASSERT_TRUE(WaitUntil([&] { return WideTextOf(confirm) == Wide("&Закрыть") && IsWindowEnabled(confirm); }, 60000));
+  // The button takes its new text a moment before it takes clicks: pressed until it goes.
+  ASSERT_TRUE(WaitUntil([&] {
+    if (!IsWindow(remover)) return true;
+    Click(confirm);
+    Sleep(200);
+    return !IsWindow(remover);
+  }, 30000));
+  ExpectNothingLeftIn(folder);
+}
+
+
 std::string Scope(HKEY root) { return root == HKEY_LOCAL_MACHINE ? "all users" : "per user"; }
 
 // The exact hand-back: after install, a chooser's Download with "Remember my choice" and the

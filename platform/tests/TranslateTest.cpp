@@ -46,6 +46,45 @@ TEST(Translate, GermanCatalogueOfTheBuild) {
   EXPECT_EQ(Tr(""), "");  // not the catalogue's header
 }
 
+// Each language code reaches the catalogue its speakers read; the catalogue's own header
+// names it.
+TEST(Translate, RegionalFormsFindTheirLanguagesCatalogue) {
+  test::TranslationUnitReset reset;
+  struct Case {
+    const char* language;
+    const char* catalogue;
+    const char* cancel;
+  };
+  const Case cases[] = {
+      {"fr_CA", "fr", "Annuler"},
+      {"es_MX", "es", "Cancelar"},
+      {"pt", "pt_BR", "Cancelar"},
+      {"pt_PT", "pt_BR", "Cancelar"},
+      {"pt_BR", "pt_BR", "Cancelar"},
+      {"zh", "zh_CN", "取消"},
+      {"zh_CN", "zh_CN", "取消"},
+      {"zh_SG", "zh_CN", "取消"},
+      {"zh_Hans", "zh_CN", "取消"},
+      {"zh_Hans_CN", "zh_CN", "取消"},
+      {"ru_UA", "ru", "Отмена"},
+      {"uk_UA", "uk", "Скасувати"},
+      {"ja_JP", "ja", "キャンセル"},
+      {"ko_KR", "ko", "취소"},
+      {"tr_TR", "tr", "İptal"},
+      {"nl_BE", "nl", "Annuleren"},
+      {"pl_PL", "pl", "Anuluj"},
+      {"it_CH", "it", "Annulla"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    UseLanguage(c.language);
+    TextDomain("quorvane");
+    EXPECT_EQ(GetCurrentLanguage(), c.language);
+    EXPECT_EQ(GetTranslationProperty("Language"), c.catalogue);
+    EXPECT_EQ(Tr("Cancel"), c.cancel);
+  }
+}
+
 TEST(Translate, NoCatalogueKeepsEveryText) {
   test::TranslationUnitReset reset;
   const test::ScratchCatalogueRoot empty("empty");
@@ -56,7 +95,9 @@ TEST(Translate, NoCatalogueKeepsEveryText) {
   };
   const Case cases[] = {
       {"en", "quorvane", ""},
-      {"fr_FR", "quorvane", ""},
+      {"sv_SE", "quorvane", ""},
+      {"zh_TW", "quorvane", ""},  // traditional Chinese: the simplified catalogue would be the wrong script
+      {"zh_Hant_HK", "quorvane", ""},
       {"de_DE", "another-domain", ""},
       {"de_DE", "", ""},
       {"de_DE", "quorvane", empty.Path()},

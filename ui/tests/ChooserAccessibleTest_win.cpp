@@ -269,7 +269,7 @@ TEST_F(InProcessChooser, GermanTreeReadsTheTranslatedNamesActionsAndTip) {
   ASSERT_NE(object, nullptr);
   const std::vector<Expected> expected{
       {kPlay, ROLE_SYSTEM_PUSHBUTTON, L"Abspielen & Laden, mit Zantrope", kFocusable | kFocused, 0, L"Dr\u00FCcken"},
-      {kDownload, ROLE_SYSTEM_PUSHBUTTON, L"Nur herunterladen, mit anderer App. Zum W\u00E4hlen klicken", kFocusable,
+      {kDownload, ROLE_SYSTEM_PUSHBUTTON, L"Nur herunterladen, mit anderer App \u2013 hier w\u00E4hlen", kFocusable,
        kFocused, L"Dr\u00FCcken"},
       {kSelectApp, ROLE_SYSTEM_PUSHBUTTON, L"Download-Programm ausw\u00E4hlen", kFocusable, 0, L"Dr\u00FCcken"},
       {kRemember, ROLE_SYSTEM_CHECKBUTTON, L"Meine Auswahl merken", kFocusable, STATE_SYSTEM_CHECKED, L"Aktivieren"},
@@ -279,6 +279,51 @@ TEST_F(InProcessChooser, GermanTreeReadsTheTranslatedNamesActionsAndTip) {
   ExpectTree(*object, expected,
              L"Halten Sie beim \u00D6ffnen die Umschalttaste gedr\u00FCckt, um dieses Fenster wieder zu sehen.");
   object->Release();
+}
+
+// The languages with a catalogue of the build.
+const char* const kCatalogueLanguages[] = {"de", "fr", "es", "it", "pt_BR", "ru", "uk", "pl", "nl", "tr", "ja", "zh_CN", "ko"};
+
+// A caption's text as shown: "&&" is one ampersand; runs of blanks read as one.
+std::wstring AsRead(const std::string& caption) {
+  std::string text;
+  for (size_t i = 0; i < caption.size(); ++i) {
+    if (caption[i] == '&' && i + 1 < caption.size() && caption[i + 1] == '&') ++i;
+    if (caption[i] == ' ' && !text.empty() && text.back() == ' ') continue;
+    text += caption[i];
+  }
+  return Wide(text);
+}
+
+// In every language a reader hears the texts that the catalogue gives, not English ones.
+TEST_F(InProcessChooser, EveryCatalogueNamesTheControlsInItsLanguage) {
+  for (const char* language : kCatalogueLanguages) {
+    for (const char* argument : {kTorrent, kMagnet}) {
+      SCOPED_TRACE(std::string(language) + " " + argument);
+      ASSERT_NO_FATAL_FAILURE(Start(argument, language));
+      ASSERT_NE(Tr("Cancel"), "Cancel") << "no catalogue for " << language;
+      IAccessible* object = Accessible();
+      ASSERT_NE(object, nullptr);
+      const std::wstring play = AsRead(Tr("Play && Download")) + L", " + AsRead(Tr("by Zantrope"));
+      const std::wstring download =
+          AsRead(Tr("Download only")) + L", " + AsRead(Tr("by ") + " " + Tr("another app. Click to select"));
+      const std::wstring press = Wide(Tr("Press"));
+      const std::vector<Expected> expected{
+          {kSelf, ROLE_SYSTEM_CLIENT, Wide(Tr("Please select an action for the torrent file")), kFocusable, 0, L""},
+          {kPlay, ROLE_SYSTEM_PUSHBUTTON, play, kFocusable | kFocused, 0, press},
+          {kDownload, ROLE_SYSTEM_PUSHBUTTON, download, kFocusable, kFocused, press},
+          {kSelectApp, ROLE_SYSTEM_PUSHBUTTON, Wide(Tr("Select the download client")), kFocusable, 0, press},
+          {kRemember, ROLE_SYSTEM_CHECKBUTTON, Wide(Tr("Remember my choice")), kFocusable, STATE_SYSTEM_CHECKED,
+           Wide(Tr("Check"))},
+          {kCancel, ROLE_SYSTEM_PUSHBUTTON, Wide(Tr("Cancel")), kFocusable, 0, press},
+          {kTranslateTo, ROLE_SYSTEM_LINK, Trimmed(Tr("Translate to ")), kInvisible, 0, L""},
+      };
+      ExpectTree(*object, expected, Wide(Tr("Hold Shift while opening to see this window again.")));
+      object->Release();
+      form_.reset();
+      Pump(50);
+    }
+  }
 }
 
 // Records the WinEvents of this process for a scope (they arrive with the messages).
@@ -358,7 +403,7 @@ TEST_F(InProcessChooser, PlayDefaultActionLaunchesThePlayerAndTheObjectOutlivesT
 TEST_F(InProcessChooser, TheTranslateLinkIsReachedAndOpenedFromTheKeyboard) {
   RecordingShell shell;
   UseShell use(shell);
-  ASSERT_NO_FATAL_FAILURE(Start(kTorrent, "fr"));  // no French catalogue: the link shows
+  ASSERT_NO_FATAL_FAILURE(Start(kTorrent, "sv"));  // no Swedish catalogue: the link shows
   IAccessible* object = Accessible();
   ASSERT_NE(object, nullptr);
   EventRecorder events;

@@ -5,10 +5,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iostream>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/Registry.h"
+#include "platform/Translate.h"
 #include "platform/Utf8Text.h"
 #include "ui/TextFit.h"
 #include "ui/tests/ChooserProbe_win.h"
@@ -200,12 +203,6 @@ TEST_F(ChooserTexts, EveryTextKeepsToItsPlaceAndEndsWithAnEllipsisWhereCut) {
       ASSERT_TRUE(DescribeControl(window, ChooserId::lTranslateTo).visible);
     }
     ExpectTextsKeepToTheirPlaces(window, c.screenshot);
-    if (std::string(c.language) == "de" && !c.scrolled) {
-      // The known case: "mit  anderer App. Zum Wählen klicken" is wider than the room
-      // before the drop-down button.
-      const ControlDescription by = DescribeControl(window, ChooserId::lDownloadBy);
-      EXPECT_TRUE(by.shownText.ends_with(kEllipsis)) << by.shownText;
-    }
     if (c.argument.size() > 200) {
       const ControlDescription name = DescribeControl(window, ChooserId::lName);
       EXPECT_TRUE(name.shownText.ends_with(kEllipsis)) << name.shownText;
@@ -216,6 +213,116 @@ TEST_F(ChooserTexts, EveryTextKeepsToItsPlaceAndEndsWithAnEllipsisWhereCut) {
     SaveScreenshot(c.screenshot);
     EXPECT_EQ(run.CloseAndWait(), 0u);
   }
+}
+
+// --- every language ------------------------------------------------------------------------
+
+// English and the languages with a catalogue of the build.
+const char* const kLanguages[] = {"en", "de", "fr", "es", "it", "pt_BR", "ru", "uk", "pl", "nl", "tr", "ja", "zh_CN", "ko"};
+
+// The room of the texts that grow with the language, at the design's 96 DPI: the panel
+// labels end before the panel's inner edge, the client's name before the drop-down button.
+int RoomOf(ChooserId id) {
+  constexpr int kPanelRoom = 297 - 2 * 1 - 64 - 2;
+  constexpr int kBeforeSelectApp = 264 - 4 - 64;
+  switch (id) {
+    case ChooserId::lPlay:
+    case ChooserId::lPlayBy:
+    case ChooserId::lDownload: return Scaled(kPanelRoom);
+    case ChooserId::lDownloadBy: return Scaled(kBeforeSelectApp);
+    default: return 0;
+  }
+}
+
+struct Share {
+  std::string control;
+  double part = 0;
+};
+
+// How much of its place the widest translated text takes; the buttons' places are theirs.
+Share WidestShare(const std::vector<ControlDescription>& controls) {
+  Share widest;
+  for (const ControlDescription& c : controls) {
+    const auto id = static_cast<ChooserId>(c.id);
+    double part = 0;
+    if (const int room = RoomOf(id); room > 0) {
+      part = double(c.textBounds.width) / room;
+    } else if (id == ChooserId::cbRemember) {
+      part = double(c.textBounds.Right() - c.bounds.left) / c.bounds.width;
+    } else if (id == ChooserId::bCancel) {
+      part = double(c.textBounds.width) / c.bounds.width;
+    }
+    static const std::map<ChooserId, std::string> kNames = {
+        {ChooserId::lPlay, "lPlay"},           {ChooserId::lPlayBy, "lPlayBy"},       {ChooserId::lDownload, "lDownload"},
+        {ChooserId::lDownloadBy, "lDownloadBy"}, {ChooserId::cbRemember, "cbRemember"}, {ChooserId::bCancel, "bCancel"}};
+    if (part > widest.part) widest = {kNames.at(id), part};
+  }
+  return widest;
+}
+
+// In every language, for a torrent file and a magnet link: the texts are the catalogue's,
+// each keeps to its place and crosses nothing, and none but a long name is cut.
+TEST_F(ChooserTexts, EveryLanguageShowsItsCatalogueTextsWholeInTheirPlaces) {
+  const std::string torrent = "C:\\x\\The.Quiet.Harbor.2009.DVDRip.XviD-QRTZ.torrent";
+  const std::string magnet = "magnet:?xt=urn:btih:0123&dn=Some.Movie.2010.720p.BluRay.x264-GRP&tr=udp%3A%2F%2Fx";
+  for (const char* language : kLanguages) {
+    Share widest;
+    for (const std::string& argument : {torrent, magnet}) {
+      const std::string trace = std::string(language) + " " + argument;
+      SCOPED_TRACE(trace);
+      UseLanguage(language);
+      TextDomain("quorvane");
+      if (std::string(language) != "en") {
+        ASSERT_NE(Tr("Cancel"), "Cancel") << "no catalogue for " << language;
+      }
+      ScopedEnv variable("LANGUAGE", language);
+      ChooserRun run(argument);
+      const HWND window = run.WaitForWindow();
+      ASSERT_NE(window, nullptr);
+      EXPECT_EQ(TextOf(window), Tr("Please select an action for the torrent file"));
+      EXPECT_EQ(DescribeControl(window, ChooserId::lPlay).text, Tr("Play && Download"));
+      EXPECT_EQ(DescribeControl(window, ChooserId::lPlayBy).text, Tr("by Zantrope"));
+      EXPECT_EQ(DescribeControl(window, ChooserId::lDownload).text, Tr("Download only"));
+      EXPECT_EQ(DescribeControl(window, ChooserId::lDownloadBy).text,
+                Tr("by ") + " " + Tr("another app. Click to select"));
+      EXPECT_EQ(DescribeControl(window, ChooserId::cbRemember).text, Tr("Remember my choice"));
+      EXPECT_EQ(DescribeControl(window, ChooserId::bCancel).text, Tr("Cancel"));
+      EXPECT_FALSE(DescribeControl(window, ChooserId::lTranslateTo).visible);
+
+      ExpectTextsKeepToTheirPlaces(window, trace);
+      const std::vector<ControlDescription> controls = DescribeControls(window);
+      for (const ControlDescription& c : controls) {
+        if (!c.visible) continue;
+        SCOPED_TRACE("control " + std::to_string(c.id) + " shows \"" + c.shownText + "\"");
+        if (c.id != static_cast<int>(ChooserId::lName)) {
+          EXPECT_FALSE(c.shownText.ends_with(kEllipsis)) << "only a long name may be cut";
+        }
+        // The drawn buttons' captions stay on their faces and beside their boxes.
+        const auto id = static_cast<ChooserId>(c.id);
+        if (id == ChooserId::cbRemember || id == ChooserId::bCancel) {
+          EXPECT_TRUE(Inside(c.textBounds, c.bounds)) << "the caption leaves its button";
+          for (const ControlDescription& other : controls) {
+            if (&other != &c && other.visible) {
+              EXPECT_FALSE(Crosses(c.textBounds, other.textBounds.width > 0 ? other.textBounds : other.bounds))
+                  << "runs into control " << other.id;
+            }
+          }
+        }
+      }
+      const Share share = WidestShare(controls);
+      if (share.part > widest.part) widest = share;
+      if (argument == torrent) {
+        RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+        Sleep(300);
+        SaveScreenshot(std::string("language-") + language);
+      }
+      EXPECT_EQ(run.CloseAndWait(), 0u);
+    }
+    std::cout << "language " << language << ": the widest text (" << widest.control << ") takes "
+              << int(widest.part * 1000 + 0.5) / 10.0 << "% of its place" << std::endl;
+  }
+  TextDomain("");
+  UseLanguage("");
 }
 
 }  // namespace

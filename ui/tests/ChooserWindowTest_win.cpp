@@ -234,7 +234,7 @@ TEST_F(ChooserWindow, GermanCatalogueTranslatesTheTextsAndHidesTheLink) {
   EXPECT_EQ(TextOf(window), "Bitte wählen Sie eine Aktion für die Torrent-Datei");
   EXPECT_EQ(ControlText(window, ChooserId::lPlay), "Abspielen && Laden");
   EXPECT_EQ(ControlText(window, ChooserId::lDownload), "Nur herunterladen");
-  EXPECT_EQ(ControlText(window, ChooserId::lDownloadBy), "mit  anderer App. Zum Wählen klicken");
+  EXPECT_EQ(ControlText(window, ChooserId::lDownloadBy), "mit  anderer App – hier wählen");
   EXPECT_EQ(ControlText(window, ChooserId::cbRemember), "Meine Auswahl merken");
   EXPECT_EQ(ControlText(window, ChooserId::bCancel), "Abbrechen");
   // Parsed names are data, not texts to translate.

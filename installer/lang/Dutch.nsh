@@ -1,0 +1,18 @@
+﻿; Setup's own texts in Dutch; NSIS's Dutch language file words its pages.
+
+LangString ModeTitle ${LANG_DUTCH} "Installatietype"
+LangString ModeSubtitle ${LANG_DUTCH} "Kies wie ${PRODUCT} op deze computer kan gebruiken."
+LangString ModeJustMeText ${LANG_DUTCH} "Alleen voor &mij"
+LangString ModeAllUsersText ${LANG_DUTCH} "&Alle gebruikers van deze computer"
+LangString DirectoryTop ${LANG_DUTCH} "Installeer ${PRODUCT} in de map van de Zantrope-speler (de map met vlc.exe): Direct afspelen start de speler vanuit de map van ${PRODUCT}.$\r$\n$\r$\nSetup stelt de map van de speler voor als het er een vindt."
+LangString NoPlayer ${LANG_DUTCH} "Er staat geen vlc.exe in$\r$\n$INSTDIR$\r$\n$\r$\nDirect afspelen start de Zantrope-speler vanuit de map van ${PRODUCT}, dus het werkt pas als de speler in deze map staat. Downloaden werkt hoe dan ook.$\r$\n$\r$\nToch hier installeren?"
+LangString NotWritable ${LANG_DUTCH} "Setup kan niet schrijven naar$\r$\n$INSTDIR$\r$\n$\r$\nKies een andere map of voer Setup uit als administrator om voor alle gebruikers te installeren."
+LangString NeedsAdmin ${LANG_DUTCH} "Voor het installeren van ${PRODUCT} voor alle gebruikers zijn administratorrechten nodig. Voer Setup uit als administrator."
+LangString UnNeedsAdmin ${LANG_DUTCH} "${PRODUCT} is voor alle gebruikers geïnstalleerd. Voer het verwijderprogramma uit als administrator om het te verwijderen."
+LangString FolderOfAllUsers ${LANG_DUTCH} "${PRODUCT} is voor alle gebruikers geïnstalleerd in$\r$\n$INSTDIR$\r$\n$\r$\nElke installatie heeft een eigen map nodig. Setup stelt voor:$\r$\n$ProposedDir"
+LangString FolderOfJustMe ${LANG_DUTCH} "${PRODUCT} is alleen voor u geïnstalleerd in$\r$\n$INSTDIR$\r$\n$\r$\nElke installatie heeft een eigen map nodig. Setup stelt voor:$\r$\n$ProposedDir"
+LangString ProgramRunning ${LANG_DUTCH} "${PRODUCT} wordt uitgevoerd vanuit$\r$\n$INSTDIR$\r$\n$\r$\nSluit het en kies daarna Opnieuw."
+LangString CopyFailed ${LANG_DUTCH} "Setup kan de bestanden van ${PRODUCT} niet schrijven naar$\r$\n$INSTDIR$\r$\n$\r$\nSetup is gestopt en heeft niets gewijzigd."
+LangString TakeOverFailed ${LANG_DUTCH} "${PRODUCT} kan zich niet instellen als programma voor torrentbestanden en Magnet-links (afsluitcode $0).$\r$\n$\r$\nSetup is gestopt."
+LangString EntryFailed ${LANG_DUTCH} "Setup kan de registervermeldingen van ${PRODUCT} niet schrijven.$\r$\n$\r$\nSetup is gestopt."
+LangString UnregisterFailed ${LANG_DUTCH} "${PRODUCT} kan torrentbestanden en Magnet-links niet teruggeven aan de programma's die ze eerder openden (afsluitcode $0).$\r$\n$\r$\n${PRODUCT} toch verwijderen?"

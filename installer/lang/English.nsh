@@ -1,0 +1,18 @@
+﻿; Setup's own texts in English; NSIS's English language file words its pages.
+
+LangString ModeTitle ${LANG_ENGLISH} "Installation type"
+LangString ModeSubtitle ${LANG_ENGLISH} "Choose who can use ${PRODUCT} on this computer."
+LangString ModeJustMeText ${LANG_ENGLISH} "Only &me"
+LangString ModeAllUsersText ${LANG_ENGLISH} "&All users of this computer"
+LangString DirectoryTop ${LANG_ENGLISH} "Install ${PRODUCT} in the folder of the Zantrope player (the folder that holds vlc.exe): Play && Download starts the player from ${PRODUCT}'s own folder.$\r$\n$\r$\nSetup proposes the player's folder when it finds one."
+LangString NoPlayer ${LANG_ENGLISH} "There is no vlc.exe in$\r$\n$INSTDIR$\r$\n$\r$\nPlay & Download starts the Zantrope player from ${PRODUCT}'s own folder, so it will not work until the player is in this folder. Download only works either way.$\r$\n$\r$\nInstall here anyway?"
+LangString NotWritable ${LANG_ENGLISH} "Setup cannot write to$\r$\n$INSTDIR$\r$\n$\r$\nChoose another folder, or run Setup as administrator to install for all users."
+LangString NeedsAdmin ${LANG_ENGLISH} "Installing ${PRODUCT} for all users needs administrator rights. Run Setup as administrator."
+LangString UnNeedsAdmin ${LANG_ENGLISH} "${PRODUCT} was installed for all users. Run its uninstaller as administrator to remove it."
+LangString FolderOfAllUsers ${LANG_ENGLISH} "${PRODUCT} is installed for all users in$\r$\n$INSTDIR$\r$\n$\r$\nEach installation needs a folder of its own. Setup proposes$\r$\n$ProposedDir"
+LangString FolderOfJustMe ${LANG_ENGLISH} "${PRODUCT} is installed for you alone in$\r$\n$INSTDIR$\r$\n$\r$\nEach installation needs a folder of its own. Setup proposes$\r$\n$ProposedDir"
+LangString ProgramRunning ${LANG_ENGLISH} "${PRODUCT} is running from$\r$\n$INSTDIR$\r$\n$\r$\nClose it, then choose Retry."
+LangString CopyFailed ${LANG_ENGLISH} "Setup could not write the files of ${PRODUCT} to$\r$\n$INSTDIR$\r$\n$\r$\nSetup has stopped and changed nothing."
+LangString TakeOverFailed ${LANG_ENGLISH} "${PRODUCT} could not make itself the program for torrent files and magnet links (exit code $0).$\r$\n$\r$\nSetup has stopped."
+LangString EntryFailed ${LANG_ENGLISH} "Setup could not write the registry entries of ${PRODUCT}.$\r$\n$\r$\nSetup has stopped."
+LangString UnregisterFailed ${LANG_ENGLISH} "${PRODUCT} could not give torrent files and magnet links back to the programs that had them (exit code $0).$\r$\n$\r$\nRemove ${PRODUCT} anyway?"

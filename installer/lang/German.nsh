@@ -1,0 +1,18 @@
+﻿; Setup's own texts in German; NSIS's German language file words its pages.
+
+LangString ModeTitle ${LANG_GERMAN} "Installationsart"
+LangString ModeSubtitle ${LANG_GERMAN} "Wählen Sie, wer ${PRODUCT} auf diesem Computer nutzen kann."
+LangString ModeJustMeText ${LANG_GERMAN} "Nur &ich"
+LangString ModeAllUsersText ${LANG_GERMAN} "&Alle Benutzer dieses Computers"
+LangString DirectoryTop ${LANG_GERMAN} "Installieren Sie ${PRODUCT} in den Ordner des Zantrope-Players (den Ordner mit vlc.exe): Abspielen && Laden startet den Player aus dem Ordner von ${PRODUCT}.$\r$\n$\r$\nSetup schlägt den Ordner des Players vor, wenn es einen findet."
+LangString NoPlayer ${LANG_GERMAN} "In$\r$\n$INSTDIR$\r$\ngibt es keine vlc.exe.$\r$\n$\r$\nAbspielen & Laden startet den Zantrope-Player aus dem Ordner von ${PRODUCT}; es funktioniert erst, wenn der Player in diesem Ordner liegt. Nur herunterladen funktioniert in jedem Fall.$\r$\n$\r$\nTrotzdem hier installieren?"
+LangString NotWritable ${LANG_GERMAN} "Setup kann nicht in$\r$\n$INSTDIR$\r$\nschreiben.$\r$\n$\r$\nWählen Sie einen anderen Ordner, oder starten Sie Setup als Administrator, um für alle Benutzer zu installieren."
+LangString NeedsAdmin ${LANG_GERMAN} "Die Installation von ${PRODUCT} für alle Benutzer braucht Administratorrechte. Starten Sie Setup als Administrator."
+LangString UnNeedsAdmin ${LANG_GERMAN} "${PRODUCT} wurde für alle Benutzer installiert. Starten Sie die Deinstallation als Administrator, um es zu entfernen."
+LangString FolderOfAllUsers ${LANG_GERMAN} "${PRODUCT} ist für alle Benutzer installiert in$\r$\n$INSTDIR$\r$\n$\r$\nJede Installation braucht einen eigenen Ordner. Setup schlägt vor:$\r$\n$ProposedDir"
+LangString FolderOfJustMe ${LANG_GERMAN} "${PRODUCT} ist nur für Sie installiert in$\r$\n$INSTDIR$\r$\n$\r$\nJede Installation braucht einen eigenen Ordner. Setup schlägt vor:$\r$\n$ProposedDir"
+LangString ProgramRunning ${LANG_GERMAN} "${PRODUCT} läuft aus$\r$\n$INSTDIR$\r$\n$\r$\nSchließen Sie es und wählen Sie dann Wiederholen."
+LangString CopyFailed ${LANG_GERMAN} "Setup konnte die Dateien von ${PRODUCT} nicht nach$\r$\n$INSTDIR$\r$\nschreiben.$\r$\n$\r$\nSetup wurde beendet und hat nichts verändert."
+LangString TakeOverFailed ${LANG_GERMAN} "${PRODUCT} konnte sich nicht als Programm für Torrent-Dateien und Magnet-Links eintragen (Exit-Code $0).$\r$\n$\r$\nSetup wurde beendet."
+LangString EntryFailed ${LANG_GERMAN} "Setup konnte die Registrierungseinträge von ${PRODUCT} nicht schreiben.$\r$\n$\r$\nSetup wurde beendet."
+LangString UnregisterFailed ${LANG_GERMAN} "${PRODUCT} konnte Torrent-Dateien und Magnet-Links nicht an die Programme zurückgeben, die sie vorher hatten (Exit-Code $0).$\r$\n$\r$\n${PRODUCT} trotzdem entfernen?"

@@ -1,0 +1,18 @@
+﻿; Setup's own texts in Italian; NSIS's Italian language file words its pages.
+
+LangString ModeTitle ${LANG_ITALIAN} "Tipo di installazione"
+LangString ModeSubtitle ${LANG_ITALIAN} "Scegli chi può usare ${PRODUCT} su questo computer."
+LangString ModeJustMeText ${LANG_ITALIAN} "Solo per &me"
+LangString ModeAllUsersText ${LANG_ITALIAN} "&Tutti gli utenti di questo computer"
+LangString DirectoryTop ${LANG_ITALIAN} "Installa ${PRODUCT} nella cartella del lettore Zantrope (la cartella che contiene vlc.exe): Guarda && scarica avvia il lettore dalla cartella di ${PRODUCT}.$\r$\n$\r$\nIl programma di installazione propone la cartella del lettore se ne trova una."
+LangString NoPlayer ${LANG_ITALIAN} "Non c'è nessun vlc.exe in$\r$\n$INSTDIR$\r$\n$\r$\nGuarda & scarica avvia il lettore Zantrope dalla cartella di ${PRODUCT}, quindi non funzionerà finché il lettore non si trova in questa cartella. Solo download funziona in ogni caso.$\r$\n$\r$\nInstallare qui comunque?"
+LangString NotWritable ${LANG_ITALIAN} "Il programma di installazione non può scrivere in$\r$\n$INSTDIR$\r$\n$\r$\nScegli un'altra cartella oppure esegui l'installazione come amministratore per installare per tutti gli utenti."
+LangString NeedsAdmin ${LANG_ITALIAN} "Per installare ${PRODUCT} per tutti gli utenti servono i diritti di amministratore. Esegui l'installazione come amministratore."
+LangString UnNeedsAdmin ${LANG_ITALIAN} "${PRODUCT} è stato installato per tutti gli utenti. Esegui il programma di disinstallazione come amministratore per rimuoverlo."
+LangString FolderOfAllUsers ${LANG_ITALIAN} "${PRODUCT} è installato per tutti gli utenti in$\r$\n$INSTDIR$\r$\n$\r$\nOgni installazione ha bisogno di una cartella propria. Il programma di installazione propone$\r$\n$ProposedDir"
+LangString FolderOfJustMe ${LANG_ITALIAN} "${PRODUCT} è installato solo per te in$\r$\n$INSTDIR$\r$\n$\r$\nOgni installazione ha bisogno di una cartella propria. Il programma di installazione propone$\r$\n$ProposedDir"
+LangString ProgramRunning ${LANG_ITALIAN} "${PRODUCT} è in esecuzione da$\r$\n$INSTDIR$\r$\n$\r$\nChiudilo, poi scegli Riprova."
+LangString CopyFailed ${LANG_ITALIAN} "Il programma di installazione non ha potuto scrivere i file di ${PRODUCT} in$\r$\n$INSTDIR$\r$\n$\r$\nL'installazione si è interrotta senza modificare nulla."
+LangString TakeOverFailed ${LANG_ITALIAN} "${PRODUCT} non è riuscito a diventare il programma per i file torrent e i link Magnet (codice di uscita $0).$\r$\n$\r$\nL'installazione si è interrotta."
+LangString EntryFailed ${LANG_ITALIAN} "Il programma di installazione non ha potuto scrivere le voci di registro di ${PRODUCT}.$\r$\n$\r$\nL'installazione si è interrotta."
+LangString UnregisterFailed ${LANG_ITALIAN} "${PRODUCT} non è riuscito a restituire i file torrent e i link Magnet ai programmi che li avevano (codice di uscita $0).$\r$\n$\r$\nRimuovere ${PRODUCT} comunque?"

@@ -1,0 +1,18 @@
+﻿; Setup's own texts in Japanese; NSIS's Japanese language file words its pages.
+
+LangString ModeTitle ${LANG_JAPANESE} "インストールの種類"
+LangString ModeSubtitle ${LANG_JAPANESE} "このコンピューターで ${PRODUCT} を使用できるユーザーを選んでください。"
+LangString ModeJustMeText ${LANG_JAPANESE} "自分のみ(&M)"
+LangString ModeAllUsersText ${LANG_JAPANESE} "このコンピューターのすべてのユーザー(&A)"
+LangString DirectoryTop ${LANG_JAPANESE} "${PRODUCT} を Zantrope プレーヤーのフォルダー (vlc.exe があるフォルダー) にインストールしてください。「再生&&ダウンロード」は ${PRODUCT} と同じフォルダーからプレーヤーを起動します。$\r$\n$\r$\nプレーヤーのフォルダーが見つかった場合は、そのフォルダーが提案されます。"
+LangString NoPlayer ${LANG_JAPANESE} "次のフォルダーに vlc.exe がありません:$\r$\n$INSTDIR$\r$\n$\r$\n「再生&ダウンロード」は ${PRODUCT} と同じフォルダーから Zantrope プレーヤーを起動するため、プレーヤーがこのフォルダーに置かれるまで動作しません。「ダウンロードのみ」はどちらの場合も動作します。$\r$\n$\r$\nこのままここにインストールしますか？"
+LangString NotWritable ${LANG_JAPANESE} "次のフォルダーに書き込めません:$\r$\n$INSTDIR$\r$\n$\r$\n別のフォルダーを選ぶか、すべてのユーザー用にインストールする場合はセットアップを管理者として実行してください。"
+LangString NeedsAdmin ${LANG_JAPANESE} "すべてのユーザー用に ${PRODUCT} をインストールするには管理者権限が必要です。セットアップを管理者として実行してください。"
+LangString UnNeedsAdmin ${LANG_JAPANESE} "${PRODUCT} はすべてのユーザー用にインストールされています。削除するには、アンインストーラーを管理者として実行してください。"
+LangString FolderOfAllUsers ${LANG_JAPANESE} "${PRODUCT} はすべてのユーザー用に次の場所にインストールされています:$\r$\n$INSTDIR$\r$\n$\r$\nインストールごとに専用のフォルダーが必要です。提案されるフォルダー:$\r$\n$ProposedDir"
+LangString FolderOfJustMe ${LANG_JAPANESE} "${PRODUCT} はあなた専用に次の場所にインストールされています:$\r$\n$INSTDIR$\r$\n$\r$\nインストールごとに専用のフォルダーが必要です。提案されるフォルダー:$\r$\n$ProposedDir"
+LangString ProgramRunning ${LANG_JAPANESE} "${PRODUCT} が次の場所から実行されています:$\r$\n$INSTDIR$\r$\n$\r$\n${PRODUCT} を閉じてから [再試行] を選んでください。"
+LangString CopyFailed ${LANG_JAPANESE} "${PRODUCT} のファイルを次の場所に書き込めませんでした:$\r$\n$INSTDIR$\r$\n$\r$\nセットアップを中止しました。何も変更されていません。"
+LangString TakeOverFailed ${LANG_JAPANESE} "${PRODUCT} を Torrent ファイルと Magnet リンクの既定のプログラムにできませんでした (終了コード $0)。$\r$\n$\r$\nセットアップを中止しました。"
+LangString EntryFailed ${LANG_JAPANESE} "${PRODUCT} のレジストリ エントリを書き込めませんでした。$\r$\n$\r$\nセットアップを中止しました。"
+LangString UnregisterFailed ${LANG_JAPANESE} "${PRODUCT} は Torrent ファイルと Magnet リンクを元のプログラムに戻せませんでした (終了コード $0)。$\r$\n$\r$\nそれでも ${PRODUCT} を削除しますか？"

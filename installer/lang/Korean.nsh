@@ -1,0 +1,18 @@
+﻿; Setup's own texts in Korean; NSIS's Korean language file words its pages.
+
+LangString ModeTitle ${LANG_KOREAN} "설치 유형"
+LangString ModeSubtitle ${LANG_KOREAN} "이 컴퓨터에서 ${PRODUCT}을(를) 사용할 수 있는 사용자를 선택하세요."
+LangString ModeJustMeText ${LANG_KOREAN} "나만(&M)"
+LangString ModeAllUsersText ${LANG_KOREAN} "이 컴퓨터의 모든 사용자(&A)"
+LangString DirectoryTop ${LANG_KOREAN} "${PRODUCT}을(를) Zantrope 플레이어 폴더(vlc.exe가 있는 폴더)에 설치하세요. '재생 && 다운로드'는 ${PRODUCT} 폴더에서 플레이어를 시작합니다.$\r$\n$\r$\n설치 프로그램이 플레이어 폴더를 찾으면 그 폴더를 제안합니다."
+LangString NoPlayer ${LANG_KOREAN} "다음 폴더에 vlc.exe가 없습니다.$\r$\n$INSTDIR$\r$\n$\r$\n'재생 & 다운로드'는 ${PRODUCT} 폴더에서 Zantrope 플레이어를 시작하므로 플레이어가 이 폴더에 있어야 작동합니다. '다운로드만'은 어느 경우에나 작동합니다.$\r$\n$\r$\n그래도 여기에 설치하시겠습니까?"
+LangString NotWritable ${LANG_KOREAN} "설치 프로그램이 다음 폴더에 쓸 수 없습니다.$\r$\n$INSTDIR$\r$\n$\r$\n다른 폴더를 선택하거나, 모든 사용자용으로 설치하려면 설치 프로그램을 관리자 권한으로 실행하세요."
+LangString NeedsAdmin ${LANG_KOREAN} "모든 사용자용으로 ${PRODUCT}을(를) 설치하려면 관리자 권한이 필요합니다. 설치 프로그램을 관리자 권한으로 실행하세요."
+LangString UnNeedsAdmin ${LANG_KOREAN} "${PRODUCT}은(는) 모든 사용자용으로 설치되었습니다. 제거하려면 제거 프로그램을 관리자 권한으로 실행하세요."
+LangString FolderOfAllUsers ${LANG_KOREAN} "${PRODUCT}이(가) 모든 사용자용으로 다음 위치에 설치되어 있습니다.$\r$\n$INSTDIR$\r$\n$\r$\n설치마다 별도의 폴더가 필요합니다. 제안하는 폴더:$\r$\n$ProposedDir"
+LangString FolderOfJustMe ${LANG_KOREAN} "${PRODUCT}이(가) 현재 사용자 전용으로 다음 위치에 설치되어 있습니다.$\r$\n$INSTDIR$\r$\n$\r$\n설치마다 별도의 폴더가 필요합니다. 제안하는 폴더:$\r$\n$ProposedDir"
+LangString ProgramRunning ${LANG_KOREAN} "${PRODUCT}이(가) 다음 위치에서 실행 중입니다.$\r$\n$INSTDIR$\r$\n$\r$\n프로그램을 닫은 다음 [다시 시도]를 선택하세요."
+LangString CopyFailed ${LANG_KOREAN} "설치 프로그램이 ${PRODUCT} 파일을 다음 위치에 쓸 수 없습니다.$\r$\n$INSTDIR$\r$\n$\r$\n설치가 중지되었으며 아무것도 변경되지 않았습니다."
+LangString TakeOverFailed ${LANG_KOREAN} "${PRODUCT}을(를) Torrent 파일과 Magnet 링크의 프로그램으로 설정할 수 없습니다(종료 코드 $0).$\r$\n$\r$\n설치가 중지되었습니다."
+LangString EntryFailed ${LANG_KOREAN} "설치 프로그램이 ${PRODUCT}의 레지스트리 항목을 쓸 수 없습니다.$\r$\n$\r$\n설치가 중지되었습니다."
+LangString UnregisterFailed ${LANG_KOREAN} "${PRODUCT}이(가) Torrent 파일과 Magnet 링크를 이전 프로그램에 되돌려 줄 수 없습니다(종료 코드 $0).$\r$\n$\r$\n그래도 ${PRODUCT}을(를) 제거하시겠습니까?"

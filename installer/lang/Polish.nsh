@@ -1,0 +1,18 @@
+﻿; Setup's own texts in Polish; NSIS's Polish language file words its pages.
+
+LangString ModeTitle ${LANG_POLISH} "Typ instalacji"
+LangString ModeSubtitle ${LANG_POLISH} "Wybierz, kto może używać programu ${PRODUCT} na tym komputerze."
+LangString ModeJustMeText ${LANG_POLISH} "Tylko dla &mnie"
+LangString ModeAllUsersText ${LANG_POLISH} "Dla wszystkich &użytkowników tego komputera"
+LangString DirectoryTop ${LANG_POLISH} "Zainstaluj ${PRODUCT} w folderze odtwarzacza Zantrope (folderze z plikiem vlc.exe): Oglądaj i pobieraj uruchamia odtwarzacz z folderu programu ${PRODUCT}.$\r$\n$\r$\nInstalator proponuje folder odtwarzacza, jeśli go znajdzie."
+LangString NoPlayer ${LANG_POLISH} "W folderze$\r$\n$INSTDIR$\r$\nnie ma pliku vlc.exe.$\r$\n$\r$\nOglądaj i pobieraj uruchamia odtwarzacz Zantrope z folderu programu ${PRODUCT}, więc nie zadziała, dopóki odtwarzacz nie znajdzie się w tym folderze. Tylko pobierz działa w każdym przypadku.$\r$\n$\r$\nZainstalować tutaj mimo to?"
+LangString NotWritable ${LANG_POLISH} "Instalator nie może zapisywać w folderze$\r$\n$INSTDIR$\r$\n$\r$\nWybierz inny folder lub uruchom instalator jako administrator, aby zainstalować dla wszystkich użytkowników."
+LangString NeedsAdmin ${LANG_POLISH} "Instalacja programu ${PRODUCT} dla wszystkich użytkowników wymaga uprawnień administratora. Uruchom instalator jako administrator."
+LangString UnNeedsAdmin ${LANG_POLISH} "Program ${PRODUCT} zainstalowano dla wszystkich użytkowników. Aby go usunąć, uruchom deinstalator jako administrator."
+LangString FolderOfAllUsers ${LANG_POLISH} "Program ${PRODUCT} jest zainstalowany dla wszystkich użytkowników w folderze$\r$\n$INSTDIR$\r$\n$\r$\nKażda instalacja potrzebuje własnego folderu. Instalator proponuje$\r$\n$ProposedDir"
+LangString FolderOfJustMe ${LANG_POLISH} "Program ${PRODUCT} jest zainstalowany tylko dla Ciebie w folderze$\r$\n$INSTDIR$\r$\n$\r$\nKażda instalacja potrzebuje własnego folderu. Instalator proponuje$\r$\n$ProposedDir"
+LangString ProgramRunning ${LANG_POLISH} "Program ${PRODUCT} działa z folderu$\r$\n$INSTDIR$\r$\n$\r$\nZamknij go, a następnie wybierz Ponów próbę."
+LangString CopyFailed ${LANG_POLISH} "Instalator nie mógł zapisać plików programu ${PRODUCT} w folderze$\r$\n$INSTDIR$\r$\n$\r$\nInstalacja została przerwana i niczego nie zmieniła."
+LangString TakeOverFailed ${LANG_POLISH} "Program ${PRODUCT} nie mógł stać się programem dla plików torrent i linków Magnet (kod wyjścia $0).$\r$\n$\r$\nInstalacja została przerwana."
+LangString EntryFailed ${LANG_POLISH} "Instalator nie mógł zapisać wpisów rejestru programu ${PRODUCT}.$\r$\n$\r$\nInstalacja została przerwana."
+LangString UnregisterFailed ${LANG_POLISH} "Program ${PRODUCT} nie mógł oddać plików torrent i linków Magnet programom, które je wcześniej otwierały (kod wyjścia $0).$\r$\n$\r$\nUsunąć program ${PRODUCT} mimo to?"

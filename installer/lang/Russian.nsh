@@ -1,0 +1,18 @@
+﻿; Setup's own texts in Russian; NSIS's Russian language file words its pages.
+
+LangString ModeTitle ${LANG_RUSSIAN} "Тип установки"
+LangString ModeSubtitle ${LANG_RUSSIAN} "Выберите, кто сможет использовать ${PRODUCT} на этом компьютере."
+LangString ModeJustMeText ${LANG_RUSSIAN} "Только для &меня"
+LangString ModeAllUsersText ${LANG_RUSSIAN} "Для &всех пользователей этого компьютера"
+LangString DirectoryTop ${LANG_RUSSIAN} "Установите ${PRODUCT} в папку проигрывателя Zantrope (папку, где лежит vlc.exe): кнопка «Смотреть сразу» запускает проигрыватель из папки ${PRODUCT}.$\r$\n$\r$\nПрограмма установки предлагает папку проигрывателя, если находит её."
+LangString NoPlayer ${LANG_RUSSIAN} "В папке$\r$\n$INSTDIR$\r$\nнет vlc.exe.$\r$\n$\r$\nКнопка «Смотреть сразу» запускает проигрыватель Zantrope из папки ${PRODUCT}, поэтому она не будет работать, пока проигрыватель не окажется в этой папке. «Только скачать» работает в любом случае.$\r$\n$\r$\nВсё равно установить сюда?"
+LangString NotWritable ${LANG_RUSSIAN} "Программа установки не может записывать в папку$\r$\n$INSTDIR$\r$\n$\r$\nВыберите другую папку или запустите установку от имени администратора, чтобы установить для всех пользователей."
+LangString NeedsAdmin ${LANG_RUSSIAN} "Для установки ${PRODUCT} для всех пользователей нужны права администратора. Запустите установку от имени администратора."
+LangString UnNeedsAdmin ${LANG_RUSSIAN} "${PRODUCT} установлен для всех пользователей. Чтобы удалить его, запустите программу удаления от имени администратора."
+LangString FolderOfAllUsers ${LANG_RUSSIAN} "${PRODUCT} установлен для всех пользователей в папку$\r$\n$INSTDIR$\r$\n$\r$\nКаждой установке нужна своя папка. Программа установки предлагает$\r$\n$ProposedDir"
+LangString FolderOfJustMe ${LANG_RUSSIAN} "${PRODUCT} установлен только для вас в папку$\r$\n$INSTDIR$\r$\n$\r$\nКаждой установке нужна своя папка. Программа установки предлагает$\r$\n$ProposedDir"
+LangString ProgramRunning ${LANG_RUSSIAN} "${PRODUCT} запущен из папки$\r$\n$INSTDIR$\r$\n$\r$\nЗакройте его и нажмите «Повторить»."
+LangString CopyFailed ${LANG_RUSSIAN} "Программе установки не удалось записать файлы ${PRODUCT} в папку$\r$\n$INSTDIR$\r$\n$\r$\nУстановка остановлена, ничего не изменено."
+LangString TakeOverFailed ${LANG_RUSSIAN} "${PRODUCT} не удалось назначить себя программой для торрент-файлов и magnet-ссылок (код выхода $0).$\r$\n$\r$\nУстановка остановлена."
+LangString EntryFailed ${LANG_RUSSIAN} "Программе установки не удалось записать параметры реестра ${PRODUCT}.$\r$\n$\r$\nУстановка остановлена."
+LangString UnregisterFailed ${LANG_RUSSIAN} "${PRODUCT} не удалось вернуть торрент-файлы и magnet-ссылки программам, которые их открывали (код выхода $0).$\r$\n$\r$\nВсё равно удалить ${PRODUCT}?"

@@ -1,0 +1,18 @@
+﻿; Setup's own texts in Spanish; NSIS's Spanish language file words its pages.
+
+LangString ModeTitle ${LANG_SPANISH} "Tipo de instalación"
+LangString ModeSubtitle ${LANG_SPANISH} "Elija quién puede usar ${PRODUCT} en este equipo."
+LangString ModeJustMeText ${LANG_SPANISH} "Solo para &mí"
+LangString ModeAllUsersText ${LANG_SPANISH} "&Todos los usuarios de este equipo"
+LangString DirectoryTop ${LANG_SPANISH} "Instale ${PRODUCT} en la carpeta del reproductor Zantrope (la carpeta que contiene vlc.exe): Ver && descargar inicia el reproductor desde la carpeta de ${PRODUCT}.$\r$\n$\r$\nEl programa de instalación propone la carpeta del reproductor si encuentra una."
+LangString NoPlayer ${LANG_SPANISH} "No hay ningún vlc.exe en$\r$\n$INSTDIR$\r$\n$\r$\nVer & descargar inicia el reproductor Zantrope desde la carpeta de ${PRODUCT}, así que no funcionará hasta que el reproductor esté en esta carpeta. Solo descargar funciona en cualquier caso.$\r$\n$\r$\n¿Instalar aquí de todos modos?"
+LangString NotWritable ${LANG_SPANISH} "El programa de instalación no puede escribir en$\r$\n$INSTDIR$\r$\n$\r$\nElija otra carpeta o ejecute la instalación como administrador para instalar para todos los usuarios."
+LangString NeedsAdmin ${LANG_SPANISH} "Instalar ${PRODUCT} para todos los usuarios requiere derechos de administrador. Ejecute la instalación como administrador."
+LangString UnNeedsAdmin ${LANG_SPANISH} "${PRODUCT} se instaló para todos los usuarios. Ejecute su desinstalador como administrador para quitarlo."
+LangString FolderOfAllUsers ${LANG_SPANISH} "${PRODUCT} está instalado para todos los usuarios en$\r$\n$INSTDIR$\r$\n$\r$\nCada instalación necesita su propia carpeta. El programa de instalación propone$\r$\n$ProposedDir"
+LangString FolderOfJustMe ${LANG_SPANISH} "${PRODUCT} está instalado solo para usted en$\r$\n$INSTDIR$\r$\n$\r$\nCada instalación necesita su propia carpeta. El programa de instalación propone$\r$\n$ProposedDir"
+LangString ProgramRunning ${LANG_SPANISH} "${PRODUCT} se está ejecutando desde$\r$\n$INSTDIR$\r$\n$\r$\nCiérrelo y elija Reintentar."
+LangString CopyFailed ${LANG_SPANISH} "El programa de instalación no pudo escribir los archivos de ${PRODUCT} en$\r$\n$INSTDIR$\r$\n$\r$\nLa instalación se ha detenido sin cambiar nada."
+LangString TakeOverFailed ${LANG_SPANISH} "${PRODUCT} no pudo convertirse en el programa de los archivos torrent y los enlaces Magnet (código de salida $0).$\r$\n$\r$\nLa instalación se ha detenido."
+LangString EntryFailed ${LANG_SPANISH} "El programa de instalación no pudo escribir las entradas del registro de ${PRODUCT}.$\r$\n$\r$\nLa instalación se ha detenido."
+LangString UnregisterFailed ${LANG_SPANISH} "${PRODUCT} no pudo devolver los archivos torrent y los enlaces Magnet a los programas que los tenían (código de salida $0).$\r$\n$\r$\n¿Quitar ${PRODUCT} de todos modos?"
