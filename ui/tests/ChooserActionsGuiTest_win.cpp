@@ -31,7 +31,8 @@ RegistryBackend& Registry() { return SeamDefault<RegistryBackend>(); }
 
 // The keys a run may write: the settings and the association records of both kinds.
 void ForgetEverything() {
-  Registry().DeleteKeyTree(RegRoot::CurrentUser, kSettingsPath);
+  // The settings of both roots: a machine-wide take-over of an earlier test keeps its backup there.
+  for (const RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) Registry().DeleteKeyTree(root, kSettingsPath);
   for (const RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine})
     for (const char* key : {"Software\\Classes\\.torrent", "Software\\Classes\\Torrent File", "Software\\Classes\\Magnet"})
       Registry().DeleteKeyTree(root, key);
