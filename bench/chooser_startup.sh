@@ -6,6 +6,7 @@
 #   QV_BUILD_DIR=...      the Windows build folder (default build/win64)
 #   QV_SKIP_BUILD=1       use the programs as they are
 #   QV_SCREENSHOT=x.png   also save a screenshot of the chooser on the same display
+#   QV_DARK=1             Windows in dark app mode (light otherwise)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-30}
@@ -24,6 +25,10 @@ trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 
 # No remembered program and no download client: the run goes to the chooser.
 "$WINE64" reg delete 'HKCU\Software\Velmarc\Quorvane' /f >/dev/null 2>&1 || true
+light=1
+[ -n "${QV_DARK:-}" ] && light=0
+"$WINE64" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' \
+  /v AppsUseLightTheme /t REG_DWORD /d $light /f >/dev/null 2>&1
 torrent='C:\Downloads\The.Quiet.Harbor.2009.DVDRip.XviD-QRTZ.torrent'
 quorvane=$(winepath -w "$build/quorvane.exe" 2>/dev/null)
 reference=$(winepath -w "$build/ref_empty_window.exe" 2>/dev/null)
@@ -31,7 +36,7 @@ reference=$(winepath -w "$build/ref_empty_window.exe" 2>/dev/null)
 "$WINE64" "$build/window_start_timer.exe" "$runs" \
   QvRefEmptyWindow "\"$reference\"" \
   TfMain "\"$quorvane\" \"$torrent\"" | tr -d '\r'
-echo "goal: ratio of medians <= 1.15 (second program to the first)"
+echo "goal: ratio of medians <= 1.15 (second program to the first), $([ $light = 1 ] && echo light || echo dark) mode"
 
 if [ -n "${QV_SCREENSHOT:-}" ]; then
   "$WINE64" "$build/quorvane.exe" "$torrent" </dev/null >/dev/null 2>&1 &
