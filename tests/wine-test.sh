@@ -23,7 +23,9 @@ pristine=$root/pristine
 # No menu builder: it would write the tests' associations into the desktop of the machine.
 export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 WINE64=/usr/lib/wine/wine64
-fonts=$(cd "$(dirname "$0")" && pwd)/cjk-font-link.reg
+here=$(cd "$(dirname "$0")" && pwd)
+fonts=$here/cjk-font-link.reg
+unmanaged=$here/wine-unmanaged-windows.reg
 
 # Wine's background processes must hold neither the runner's output nor a lock of this script.
 quiet() { "$@" </dev/null >/dev/null 2>&1 9>&-; }
@@ -66,6 +68,7 @@ pristine_up() {
     WINEPREFIX=$pristine quiet wineboot -i
     # Font linking for the machine's CJK font, as Windows has it for its own fonts.
     WINEPREFIX=$pristine quiet "$WINE64" regedit /S "$fonts"
+    WINEPREFIX=$pristine quiet "$WINE64" regedit /S "$unmanaged"
     WINEPREFIX=$pristine quiet wineserver -w
     kill "$(cat "$root/boot/xvfb.pid")" 2>/dev/null
     touch "$pristine/.booted"
