@@ -15,6 +15,8 @@ for build in "${builds[@]}"; do
     *) echo "build.sh: no build named $build (native, win64)" >&2; exit 2 ;;
   esac
   if [ ! -f "$root/build/$build/CMakeCache.txt" ]; then
+    # Ninja starts the next step sooner than make and has less to check before it.
+    command -v ninja >/dev/null && options+=(-G Ninja)
     cmake -S "$root" -B "$root/build/$build" "${options[@]}" >/dev/null
   fi
   cmake --build "$root/build/$build" -j "$jobs"

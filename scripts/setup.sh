@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(
-  cmake g++ make googletest libgtest-dev libgmock-dev libbenchmark-dev gettext
+  cmake g++ make ninja-build googletest libgtest-dev libgmock-dev libbenchmark-dev gettext
   clang libclang-rt-14-dev
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 mingw-w64-x86-64-dev
   wine64 wine xvfb xauth imagemagick x11-apps xdotool

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test of both builds; ends non-zero on any failure, and says
 # at the end how long each build and each group of tests took.
-# The native build and its tests run beside the Windows build, which takes longest; the
-# Windows tests run in parallel test slots (tests/wine-test.sh), each with a copy of a Wine
+# The native build and its tests run beside the Windows build and tests, which take longest;
+# the Windows tests run in parallel test slots (tests/wine-test.sh), each with a copy of a Wine
 # prefix booted once, while the Windows build runs (build/win64/wine), removed at the end;
 # QV_KEEP_PREFIX=1 keeps it (to look into it, or to save booting it next time).
 set -uo pipefail
@@ -43,12 +43,15 @@ status=0
 mkdir -p "$root/build/win64"
 timed "Wine prefix booted" sh "$root/tests/wine-test.sh" up "$root/build/win64" >/dev/null 2>&1 &
 
-# Native: build and test beside the Windows build; its output is shown when it is done.
+# Native: build and test beside the Windows build and tests; its output is shown when it is
+# done. At a low priority: the Windows build and tests are the longer way to the end, and the
+# Windows tests mostly wait (on processes, windows, the X server), which leaves the cores to
+# the native build.
 native_log="$root/build/native-run.log"
 (
-  timed "native build" "$root/scripts/build.sh" native || exit 1
+  timed "native build" nice -n 10 "$root/scripts/build.sh" native || exit 1
   echo "== native tests"
-  cd "$root/build/native" && timed "native tests" ctest --output-on-failure -j "$(nproc)"
+  cd "$root/build/native" && timed "native tests" nice -n 10 ctest --output-on-failure -j "$(nproc)"
 ) >"$native_log" 2>&1 &
 native=$!
 
@@ -57,7 +60,9 @@ timed "Windows build" "$root/scripts/build.sh" win64 || status=1
 if [ $status -eq 0 ]; then
   echo "== Windows tests (Wine, Xvfb)"
   windows_log="$root/build/windows-tests.log"
-  (cd "$root/build/win64" && timed "Windows tests" ctest --output-on-failure -j "$(nproc)") 2>&1 |
+  # As many at once as there are test slots (ctest gives each its own).
+  slots=$(sed -n 's/^QV_WINE_SLOTS:[A-Z]*=//p' "$root/build/win64/CMakeCache.txt")
+  (cd "$root/build/win64" && timed "Windows tests" ctest --output-on-failure -j "${slots:-2}") 2>&1 |
     tee "$windows_log"
   [ "${PIPESTATUS[0]}" -eq 0 ] || status=1
   group_times "$windows_log"
