@@ -37,13 +37,13 @@ class IconHandle {
 };
 
 // The small and the large icon a window shows; set again when its DPI changes. A program
-// without the icon resource (a test program) leaves the window's class icon.
+// without the icon resource (a test program) leaves the window's class icon. The icons are
+// the process's, loaded once per size, and stay until it ends.
 class WindowIcons {
  public:
   void Apply(HWND window, int dpi);
 
  private:
-  IconHandle small_, large_;
   int dpi_ = 0;
 };
 
