@@ -18,6 +18,7 @@ stress-ng --cpu 2 --timeout 0 --quiet &
 stress=$!
 trap 'kill $stress 2>/dev/null; wait $stress 2>/dev/null' EXIT
 
+mkdir -p "$root/build"
 failed=0
 summary=()
 for run in $(seq 1 "$runs"); do
