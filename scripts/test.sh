@@ -44,14 +44,14 @@ mkdir -p "$root/build/win64"
 timed "Wine prefix booted" sh "$root/tests/wine-test.sh" up "$root/build/win64" >/dev/null 2>&1 &
 
 # Native: build and test beside the Windows build and tests; its output is shown when it is
-# done. At a low priority: the Windows build and tests are the longer way to the end, and the
-# Windows tests mostly wait (on processes, windows, the X server), which leaves the cores to
-# the native build.
+# done. One file at a time: the Windows build and tests are the longer way to the end, and
+# the Windows tests mostly wait (on processes, windows, the X server), which leaves a core to
+# the native build. Not at a lower priority: on a busy machine that would starve it.
 native_log="$root/build/native-run.log"
 (
-  timed "native build" nice -n 10 "$root/scripts/build.sh" native || exit 1
+  QV_BUILD_JOBS=1 timed "native build" "$root/scripts/build.sh" native || exit 1
   echo "== native tests"
-  cd "$root/build/native" && timed "native tests" nice -n 10 ctest --output-on-failure -j "$(nproc)"
+  cd "$root/build/native" && timed "native tests" ctest --output-on-failure -j "$(nproc)"
 ) >"$native_log" 2>&1 &
 native=$!
 
