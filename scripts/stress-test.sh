@@ -24,7 +24,8 @@ summary=()
 for run in $(seq 1 "$runs"); do
   echo "== run $run of $runs, beside two busy processes"
   start=$SECONDS
-  if "$root/scripts/test.sh" >"$root/build/stress-run-$run.log" 2>&1; then
+  # The native build shares the cores with the load rather than waiting for it to end.
+  if QV_NATIVE_NICE=0 "$root/scripts/test.sh" >"$root/build/stress-run-$run.log" 2>&1; then
     result=passed
   else
     result=FAILED

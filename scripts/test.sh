@@ -44,14 +44,18 @@ mkdir -p "$root/build/win64"
 timed "Wine prefix booted" sh "$root/tests/wine-test.sh" up "$root/build/win64" >/dev/null 2>&1 &
 
 # Native: build and test beside the Windows build and tests; its output is shown when it is
-# done. One file at a time: the Windows build and tests are the longer way to the end, and
-# the Windows tests mostly wait (on processes, windows, the X server), which leaves a core to
-# the native build. Not at a lower priority: on a busy machine that would starve it.
+# done. At a lower priority (QV_NATIVE_NICE, 10 unless given): the Windows build and tests
+# are the longer way to the end, and the Windows tests mostly wait (on processes, windows,
+# the X server), which leaves the cores to the native build. On a quiet machine that is the
+# fastest order (measured on 2 cores: 342 s; 407 s with the native build one file at a
+# time instead). Beside other busy programs the native build waits for them:
+# QV_NATIVE_NICE=0 lets it share the cores equally.
 native_log="$root/build/native-run.log"
+nice=${QV_NATIVE_NICE:-10}
 (
-  QV_BUILD_JOBS=1 timed "native build" "$root/scripts/build.sh" native || exit 1
+  timed "native build" nice -n "$nice" "$root/scripts/build.sh" native || exit 1
   echo "== native tests"
-  cd "$root/build/native" && timed "native tests" ctest --output-on-failure -j "$(nproc)"
+  cd "$root/build/native" && timed "native tests" nice -n "$nice" ctest --output-on-failure -j "$(nproc)"
 ) >"$native_log" 2>&1 &
 native=$!
 
