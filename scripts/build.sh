@@ -1,12 +1,11 @@
 #!/usr/bin/env bash
 # Builds the native core (build/native) and the Windows program (build/win64), or only the
-# builds named: scripts/build.sh [native] [win64]. QV_BUILD_JOBS=N compiles N files at once
-# (the number of cores unless given).
+# builds named: scripts/build.sh [native] [win64].
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 "$root/scripts/setup.sh"
 
-jobs=${QV_BUILD_JOBS:-$(nproc)}  # compile jobs at once
+jobs=$(nproc)
 builds=("$@")
 [ ${#builds[@]} -eq 0 ] && builds=(native win64)
 for build in "${builds[@]}"; do

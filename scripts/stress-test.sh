@@ -17,6 +17,7 @@ fi
 stress-ng --cpu 2 --timeout 0 --quiet &
 stress=$!
 trap 'kill $stress 2>/dev/null; wait $stress 2>/dev/null' EXIT
+trap 'exit 130' INT TERM  # the load ends with an interrupted run too
 
 mkdir -p "$root/build"
 failed=0
