@@ -90,9 +90,15 @@ MoCatalog MoCatalog::FromBytes(std::string_view bytes) {
 }
 
 MoCatalog MoCatalog::FromFile(const std::string& path) {
+  std::optional<MoCatalog> catalogue = FromFileIfPresent(path);
+  if (!catalogue) throw ECatalogueError("Can not open message catalogue " + path);
+  return std::move(*catalogue);
+}
+
+std::optional<MoCatalog> MoCatalog::FromFileIfPresent(const std::string& path) {
   // C streams: the stream library would add its locale machinery to the executable.
   std::unique_ptr<std::FILE, int (*)(std::FILE*)> in(std::fopen(path.c_str(), "rb"), std::fclose);
-  if (!in) throw ECatalogueError("Can not open message catalogue " + path);
+  if (!in) return std::nullopt;
   std::string bytes;
   char block[16384];
   for (size_t got; (got = std::fread(block, 1, sizeof block, in.get())) > 0;) bytes.append(block, got);

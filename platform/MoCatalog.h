@@ -22,6 +22,9 @@ class MoCatalog {
   static MoCatalog FromBytes(std::string_view bytes);
   // Reads the .mo file at `path`; ECatalogueError when it can't be read or is malformed.
   static MoCatalog FromFile(const std::string& path);
+  // As FromFile, but none when the file can't be opened (no catalogue for the language the
+  // texts are written in is the usual case): no exception to pay for on every start.
+  static std::optional<MoCatalog> FromFileIfPresent(const std::string& path);
 
   // The translation of `message` (the first form for a plural entry); none for an unknown
   // message, an empty translation or the empty message.

@@ -67,7 +67,9 @@ void LoadCatalogue() {
   const std::string root = state.root.empty() ? DefaultCatalogueRoot() : state.root;
   for (const std::string& language : CatalogueLanguages(CurrentLanguage())) {
     try {
-      state.catalogue = MoCatalog::FromFile(CatalogueFile(root, language, state.domain));
+      std::optional<MoCatalog> catalogue = MoCatalog::FromFileIfPresent(CatalogueFile(root, language, state.domain));
+      if (!catalogue) continue;
+      state.catalogue = std::move(*catalogue);
       state.utf8 = IsUtf8(state.catalogue);
       return;
     } catch (const ECatalogueError&) {

@@ -103,8 +103,10 @@ TEST(MoCatalog, AcceptsKnownRevisionsAndNoHashTable) {
   EXPECT_TRUE(MoCatalog::FromBytes(headerOnly).Empty());
 }
 
-TEST(MoCatalog, MissingFileIsAnError) {
-  EXPECT_THROW(MoCatalog::FromFile(test::BuildFolderFile("testdata/no-such-catalogue.mo")), ECatalogueError);
+TEST(MoCatalog, MissingFileIsAnErrorOrNone) {
+  const std::string missing = test::BuildFolderFile("testdata/no-such-catalogue.mo");
+  EXPECT_THROW(MoCatalog::FromFile(missing), ECatalogueError);
+  EXPECT_FALSE(MoCatalog::FromFileIfPresent(missing).has_value());
 }
 
 }  // namespace
