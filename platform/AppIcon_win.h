@@ -37,7 +37,7 @@ class IconHandle {
 };
 
 // The small and the large icon a window shows; set again when its DPI changes. A program
-// without the icon resource (a test program) leaves the window's class icon. The icons are
+// without the icon resource (a test program) keeps the system's default. The icons are
 // the process's, loaded once per size, and stay until it ends.
 class WindowIcons {
  public:

@@ -36,20 +36,26 @@ std::string TApplication::ExeName() const {
 
 HWND TApplication::Handle() {
   if (handle_ != nullptr) return handle_;
+  return Handle({GetSystemMetrics(SM_CXSCREEN) / 2, GetSystemMetrics(SM_CYSCREEN) / 2});
+}
+
+HWND TApplication::Handle(POINT centre) {
+  if (handle_ != nullptr) {
+    SetWindowPos(handle_, nullptr, centre.x, centre.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    return handle_;
+  }
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;
   windowClass.hInstance = GetModuleHandleA(nullptr);
-  windowClass.hIcon = LoadIconA(nullptr, IDI_APPLICATION);
   windowClass.lpszClassName = kApplicationClass;
   RegisterClassExA(&windowClass);
-  // No size, centred on the screen: it shows nothing but its task-bar button.
-  const int x = GetSystemMetrics(SM_CXSCREEN) / 2, y = GetSystemMetrics(SM_CYSCREEN) / 2;
-  handle_ = CreateWindowExA(0, kApplicationClass, title_.c_str(),
-                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, x, y, 0, 0,
-                            nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  if (handle_ == nullptr) throw EOSError(GetLastError(), "Cannot create the application window");
-  icons_.Apply(handle_, WindowDpi(handle_));
+  // No size: it shows nothing but its task-bar button.
+  const HWND created = CreateWindowExA(0, kApplicationClass, title_.c_str(),
+                                       WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
+                                       centre.x, centre.y, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (created == nullptr) throw EOSError(GetLastError(), "Cannot create the application window");
+  handle_ = created;
   ShowWindow(handle_, SW_SHOWNOACTIVATE);
   return handle_;
 }
@@ -60,6 +66,12 @@ LRESULT CALLBACK TApplication::WindowProc(HWND window, UINT message, WPARAM wPar
 
 LRESULT TApplication::HandleWindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
+    case WM_NCCREATE:
+      // The icons before the system makes the window's frame: set later, they would be
+      // handed to the window system a second time.
+      handle_ = window;
+      icons_.Apply(window, WindowDpi(window));
+      break;
     case WM_ACTIVATE:
       // Activated through its task-bar button: hand the activation to the main window or
       // to the modal dialog in front of it.

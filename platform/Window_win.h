@@ -22,8 +22,10 @@ class TApplication {
   const std::string& Title() const { return title_; }
 
   // The application window: a window of no size that owns the task-bar button and the main
-  // window. Created on first call; lives until the end of the run.
+  // window. Created on first call, at `centre` when given, else at the primary screen's
+  // centre (the task bar shows the button on that monitor); lives until the end of the run.
   HWND Handle();
+  HWND Handle(POINT centre);
   bool HasHandle() const { return handle_ != nullptr; }
   // Full path of the running executable.
   std::string ExeName() const;

@@ -9,7 +9,6 @@ namespace qv {
 
 void RunChooser() {
   TApplication& application = TApplication::Instance();
-  application.Handle();  // the task-bar button, showing the title
   TfMain form;
   fMain = &form;
   form.Create();

@@ -112,11 +112,11 @@ void TfMain::UpdateFocusCues(WORD action, WORD flags) {
   const bool hide = (action == UIS_SET || action == UIS_INITIALIZE) && !always;
   if (hide == hideFocus_) return;
   hideFocus_ = hide;
-  InvalidateRect(Window(), nullptr, FALSE);
+  InvalidateAll();
 }
 
 void TfMain::PaintWindow() {
-  PaintDC paint(Window());
+    PaintDC paint(Window());
   BufferedPaint buffer(paint.Get(), paint.Dirty());
   PaintContent(buffer.Get(), paint.Dirty());
 }

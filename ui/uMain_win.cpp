@@ -126,27 +126,26 @@ RECT TfMain::FrameInWorkArea(int dpi) const {
 }
 
 void TfMain::Create() {
-  const HWND owner = TApplication::Instance().Handle();
   layingOut_ = true;  // placed once, at the end
   // Where the user is: read before this program has a window of its own in front.
   Desktop& desktop = DesktopSeam::Get();
-  const WindowPlace place =
+    const WindowPlace place =
       PlaceWhereTheUserIs(desktop.Monitors(), desktop.ForegroundWindowFrame(), desktop.PointerPosition(), [this](int dpi) {
         const SIZE size = FrameSize(dpi);
         return Extent{size.cx, size.cy};
       });
   workArea_ = place.workArea;
   dpi_ = place.dpi;
-  CreateHandle({kChooserClass.data(), 0, IDC_ARROW}, kFormExStyle, kFormStyle,
+  // The task-bar button goes to the same monitor, for task bars on every monitor.
+  const HWND owner = TApplication::Instance().Handle(
+      {(workArea_.left + workArea_.right) / 2, (workArea_.top + workArea_.bottom) / 2});
+    CreateHandle({kChooserClass.data(), 0, IDC_ARROW}, kFormExStyle, kFormStyle,
                TrMark("Please select an action for the torrent file"), FrameInWorkArea(dpi_), owner);
   // The system has the last word on the window's DPI.
   const int dpi = WindowDpi(Window());
   const bool otherDpi = dpi != dpi_;
   dpi_ = dpi;
   icons_.Apply(Window(), dpi_);
-  // The task-bar button goes to the same monitor, for task bars on every monitor.
-  const ScreenPoint centre{(workArea_.left + workArea_.right) / 2, (workArea_.top + workArea_.bottom) / 2};
-  SetWindowPos(owner, nullptr, centre.x, centre.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
   CreateControls();
   CreateFonts();
   // The colours as the system stands now, the title bar's among them, before the first paint.
@@ -174,7 +173,7 @@ void TfMain::Show() {
   // In front of the window the link came from. Where the system refuses (the user went on
   // working elsewhere), the task-bar button flashes until the user comes, rather than the
   // window waiting unseen behind others.
-  if (!DesktopSeam::Get().TakeForeground(Window())) {
+    if (!DesktopSeam::Get().TakeForeground(Window())) {
     DesktopSeam::Get().FlashTaskbarButton(TApplication::Instance().Handle(), true);
     flashing_ = true;
   }
@@ -308,13 +307,24 @@ void TfMain::LabelChanged(TLabel& label) {
   NotifyAccessible(EVENT_OBJECT_NAMECHANGE, ChildShowing(label));
 }
 
+// A hidden window is painted whole when it shows: nothing to mark before (each mark is a
+// request to the system, and the start-up would make dozens).
 void TfMain::InvalidateArea(const RECT& area) {
-  if (Window() != nullptr) InvalidateRect(Window(), &area, FALSE);
+  if (Window() != nullptr && IsWindowVisible(Window())) InvalidateRect(Window(), &area, FALSE);
+}
+
+void TfMain::InvalidateAll() {
+  if (Window() != nullptr && IsWindowVisible(Window())) InvalidateRect(Window(), nullptr, FALSE);
 }
 
 LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
   switch (message) {
+    case WM_NCCREATE:
+      // The icons before the system makes the window's frame: set later, they would be
+      // handed to the window system a second time.
+      icons_.Apply(Window(), WindowDpi(Window()));
+      break;
     case WM_ERASEBKGND:
       return 1;
     case WM_PAINT:
@@ -391,7 +401,7 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       // High contrast on or off, another visual style, other system colours.
       ReadContrast();
       TButton::ThemeChanged();
-      InvalidateRect(Window(), nullptr, FALSE);
+      InvalidateAll();
       return 0;
     case WM_CHANGEUISTATE:
       // A top-level window applies the change to itself.

@@ -92,6 +92,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   // --- TControlHost ---------------------------------------------------------------------
   void LabelChanged(TLabel& label) override;
   void InvalidateArea(const RECT& area) override;
+  void InvalidateAll();
 
   // --- AccessibleHost (uMain_access_win.cpp): the drawn controls for screen readers --------
   HWND AccessibleWindow() const override { return Window(); }
@@ -168,6 +169,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   std::vector<FontHandle> fonts_;
   FontHandle formFont_, selectAppFont_, rememberFont_;
   BitmapHandle gradient_;  // FormPaint's colours, for one client height
+  MemoryDC measuring_{nullptr};  // texts are measured here: no window DC to ask the system for
   int gradientHeight_ = -1;
   int dpi_ = 96;
   ScreenRect workArea_;   // of the monitor the window opened on
