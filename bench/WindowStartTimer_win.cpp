@@ -1,13 +1,15 @@
 // Times programs from process start to their window being shown and painted: starts each
 // command line in turn, waits for a visible top-level window of the given class in that
-// process and for the process to go idle (its first paint done), then closes the window.
+// process and for the process to go idle (its first paint done), then ends the process and
+// lets the system settle before the next start. Ending it rather than closing its window:
+// on a display without a window manager, Wine waits 2 s for every closed window.
 // Usage: window_start_timer RUNS CLASS1 COMMAND1 CLASS2 COMMAND2
 // Prints one line per program with the median and the fastest time in milliseconds and the
 // median peak memory (the peak working set when the window is up: VmHWM under Wine), then
 // the ratios (second to first) of the medians, of the fastest times, and the median of the
-// ratios within each run, and the ratio of the peak memories. Under Wine both programs' times fall into two clusters about
-// 30 ms apart, so the ratio of medians swings with the cluster each median lands in; the
-// other two are the steadier figures.
+// ratios within each run, and the ratio of the peak memories. chooser_startup.sh runs it
+// with everything on one core, where the times are steady; spread over several cores of a
+// virtual machine they scatter over a factor of two.
 #include <windows.h>
 #include <psapi.h>
 
@@ -18,6 +20,8 @@
 #include <vector>
 
 namespace {
+
+constexpr DWORD kSettleMilliseconds = 300;
 
 struct Search {
   DWORD processId;
@@ -82,8 +86,11 @@ Start TimeOnce(const char* className, const std::string& commandLine) {
   WaitForInputIdle(process.hProcess, 5000);
   QueryPerformanceCounter(&shown);
   const double peak = PeakMegabytes(process.hProcess);
-  if (search.found != nullptr) PostMessageA(search.found, WM_CLOSE, 0, 0);
-  if (WaitForSingleObject(process.hProcess, 10000) != WAIT_OBJECT_0) TerminateProcess(process.hProcess, 1);
+  TerminateProcess(process.hProcess, 0);
+  WaitForSingleObject(process.hProcess, 10000);
+  // Started at once, the next program would share the time with the clean-up of this one
+  // in the Wine server and the X server: its times doubled so.
+  Sleep(kSettleMilliseconds);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
   if (search.found == nullptr) return {};

@@ -7,11 +7,20 @@
 #   QV_SKIP_BUILD=1       use the programs as they are
 #   QV_SCREENSHOT=x.png   also save a screenshot of the chooser on the same display
 #   QV_DARK=1             Windows in dark app mode (light otherwise)
+#   QV_BENCH_CPU=N|all    the one core the display, Wine and both programs share (0 unless
+#                         given); all: no pinning
+# On one core each call into the Wine server or the X server is a switch on that core, much
+# as a call into the Windows kernel is. Spread over the cores of a virtual machine, each is
+# a wake-up of another core, and the same program's times scatter over a factor of two.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-30}
 build=${QV_BUILD_DIR:-$root/build/win64}
 
+cpu=${QV_BENCH_CPU:-0}
+if [ "$cpu" != all ] && [ -z "${QV_BENCH_PINNED:-}" ]; then  # run again on one core
+  QV_BENCH_PINNED=1 exec taskset -c "$cpu" "$0" "$@"
+fi
 if [ -z "${DISPLAY:-}" ]; then  # run again inside a headless X server
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
@@ -23,6 +32,8 @@ wineserver -p </dev/null >/dev/null 2>&1 || true  # may be running already
 wineboot -i </dev/null >/dev/null 2>&1 || true
 trap 'wineserver -k </dev/null >/dev/null 2>&1 || true' EXIT
 
+# Windows as a window manager would have them, whatever an earlier run left in the prefix.
+"$WINE64" reg add 'HKCU\Software\Wine\X11 Driver' /v Managed /t REG_SZ /d Y /f >/dev/null 2>&1
 # No remembered program and no download client: the run goes to the chooser.
 "$WINE64" reg delete 'HKCU\Software\Velmarc\Quorvane' /f >/dev/null 2>&1 || true
 light=1
@@ -36,7 +47,7 @@ reference=$(winepath -w "$build/ref_empty_window.exe" 2>/dev/null)
 "$WINE64" "$build/window_start_timer.exe" "$runs" \
   QvRefEmptyWindow "\"$reference\"" \
   TfMain "\"$quorvane\" \"$torrent\"" | tr -d '\r'
-echo "goal: ratio of medians <= 1.15 (second program to the first), $([ $light = 1 ] && echo light || echo dark) mode"
+echo "goal: ratio of medians <= 1.15 (second program to the first), $([ $light = 1 ] && echo light || echo dark) mode, $([ "$cpu" = all ] && echo "all cores" || echo "core $cpu")"
 
 if [ -n "${QV_SCREENSHOT:-}" ]; then
   "$WINE64" "$build/quorvane.exe" "$torrent" </dev/null >/dev/null 2>&1 &
