@@ -47,7 +47,9 @@ reference=$(winepath -w "$build/ref_empty_window.exe" 2>/dev/null)
 "$WINE64" "$build/window_start_timer.exe" "$runs" \
   QvRefEmptyWindow "\"$reference\"" \
   TfMain "\"$quorvane\" \"$torrent\"" | tr -d '\r'
-echo "goal: ratio of medians <= 1.15 (second program to the first), $([ $light = 1 ] && echo light || echo dark) mode, $([ "$cpu" = all ] && echo "all cores" || echo "core $cpu")"
+mode=$([ $light = 1 ] && echo light || echo dark)
+cores=$([ "$cpu" = all ] && echo "all cores" || echo "core $cpu")
+echo "goal: ratio of medians <= 1.15 (second program to the first), $mode mode, $cores"
 
 if [ -n "${QV_SCREENSHOT:-}" ]; then
   "$WINE64" "$build/quorvane.exe" "$torrent" </dev/null >/dev/null 2>&1 &

@@ -116,7 +116,7 @@ void TfMain::UpdateFocusCues(WORD action, WORD flags) {
 }
 
 void TfMain::PaintWindow() {
-    PaintDC paint(Window());
+  PaintDC paint(Window());
   BufferedPaint buffer(paint.Get(), paint.Dirty());
   PaintContent(buffer.Get(), paint.Dirty());
 }

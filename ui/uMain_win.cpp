@@ -129,7 +129,7 @@ void TfMain::Create() {
   layingOut_ = true;  // placed once, at the end
   // Where the user is: read before this program has a window of its own in front.
   Desktop& desktop = DesktopSeam::Get();
-    const WindowPlace place =
+  const WindowPlace place =
       PlaceWhereTheUserIs(desktop.Monitors(), desktop.ForegroundWindowFrame(), desktop.PointerPosition(), [this](int dpi) {
         const SIZE size = FrameSize(dpi);
         return Extent{size.cx, size.cy};
@@ -139,7 +139,7 @@ void TfMain::Create() {
   // The task-bar button goes to the same monitor, for task bars on every monitor.
   const HWND owner = TApplication::Instance().Handle(
       {(workArea_.left + workArea_.right) / 2, (workArea_.top + workArea_.bottom) / 2});
-    CreateHandle({kChooserClass.data(), 0, IDC_ARROW}, kFormExStyle, kFormStyle,
+  CreateHandle({kChooserClass.data(), 0, IDC_ARROW}, kFormExStyle, kFormStyle,
                TrMark("Please select an action for the torrent file"), FrameInWorkArea(dpi_), owner);
   // The system has the last word on the window's DPI.
   const int dpi = WindowDpi(Window());
@@ -173,7 +173,7 @@ void TfMain::Show() {
   // In front of the window the link came from. Where the system refuses (the user went on
   // working elsewhere), the task-bar button flashes until the user comes, rather than the
   // window waiting unseen behind others.
-    if (!DesktopSeam::Get().TakeForeground(Window())) {
+  if (!DesktopSeam::Get().TakeForeground(Window())) {
     DesktopSeam::Get().FlashTaskbarButton(TApplication::Instance().Handle(), true);
     flashing_ = true;
   }
