@@ -17,6 +17,10 @@ root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-30}
 build=${QV_BUILD_DIR:-$root/build/win64}
 
+if [ -z "${QV_SKIP_BUILD:-}" ]; then  # built once, on every core, before the runs below
+  cmake --build "$build" --target quorvane ref_empty_window window_start_timer -j 2 >/dev/null
+  export QV_SKIP_BUILD=1
+fi
 cpu=${QV_BENCH_CPU:-0}
 if [ "$cpu" != all ] && [ -z "${QV_BENCH_PINNED:-}" ]; then  # run again on one core
   QV_BENCH_PINNED=1 exec taskset -c "$cpu" "$0" "$@"
@@ -24,7 +28,6 @@ fi
 if [ -z "${DISPLAY:-}" ]; then  # run again inside a headless X server
   exec xvfb-run -a -s "-screen 0 1024x768x24" "$0" "$@"
 fi
-[ -n "${QV_SKIP_BUILD:-}" ] || cmake --build "$build" --target quorvane ref_empty_window window_start_timer -j 2 >/dev/null
 . "$root/scripts/wine-env.sh"
 export WINEPREFIX="$root/build/chooser-bench-prefix"
 mkdir -p "$WINEPREFIX"
