@@ -51,11 +51,10 @@ HWND TApplication::Handle(POINT centre) {
   windowClass.lpszClassName = kApplicationClass;
   RegisterClassExA(&windowClass);
   // No size: it shows nothing but its task-bar button.
-  const HWND created = CreateWindowExA(0, kApplicationClass, title_.c_str(),
-                                       WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX,
-                                       centre.x, centre.y, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-  if (created == nullptr) throw EOSError(GetLastError(), "Cannot create the application window");
-  handle_ = created;
+  handle_ = CreateWindowExA(0, kApplicationClass, title_.c_str(),
+                            WS_POPUP | WS_CAPTION | WS_CLIPSIBLINGS | WS_SYSMENU | WS_MINIMIZEBOX, centre.x, centre.y,
+                            0, 0, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+  if (handle_ == nullptr) throw EOSError(GetLastError(), "Cannot create the application window");
   ShowWindow(handle_, SW_SHOWNOACTIVATE);
   return handle_;
 }
@@ -69,7 +68,6 @@ LRESULT TApplication::HandleWindowMessage(HWND window, UINT message, WPARAM wPar
     case WM_NCCREATE:
       // The icons before the system makes the window's frame: set later, they would be
       // handed to the window system a second time.
-      handle_ = window;
       icons_.Apply(window, WindowDpi(window));
       break;
     case WM_ACTIVATE:

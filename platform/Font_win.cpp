@@ -30,8 +30,8 @@ bool FontFamilyExists(std::string_view face) {
   face.copy(filter.lfFaceName, LF_FACESIZE - 1);
   bool found = false;
   if (!face.empty() && face.size() < LF_FACESIZE) {
-    MemoryDC screen(nullptr);
-    EnumFontFamiliesExA(screen.Get(), &filter, NoteFamily, reinterpret_cast<LPARAM>(&found), 0);
+    MemoryDC fonts(nullptr);
+    EnumFontFamiliesExA(fonts.Get(), &filter, NoteFamily, reinterpret_cast<LPARAM>(&found), 0);
   }
   known.emplace(std::string(face), found);
   return found;

@@ -166,11 +166,11 @@ int TfMain::LabelRoom(TLabel TfMain::*member) {
   const auto design = std::find_if(designs.begin(), designs.end(), [&](const LabelDesign& d) { return d.label == member; });
   if (design == designs.end()) return 0;
   if (member != &TfMain::lTags) return ScaleToDpi(design->room, dpi_);
-  const HDC screen = measuring_.Get();
+  const HDC measure = measuring_.Get();
   int end = laidOutClient_.cx > 0 ? laidOutClient_.cx : DesignClient(dpi_).width;
   for (TLabel* neighbour : {&lSite, &lBy}) {
     if (!neighbour->Visible() || neighbour->Caption().empty()) continue;
-    const RECT& text = neighbour->Shown(screen).extent;
+    const RECT& text = neighbour->Shown(measure).extent;
     if (text.right > text.left) end = std::min<int>(end, text.left);
   }
   return std::max(1, end - ScaleToDpi(kGap, dpi_) - (ScaleToDpi(design->bounds.left, dpi_) - scrollX_));
@@ -189,14 +189,14 @@ void TfMain::LayOut() {
   const auto onForm = [&](const WindowDesign& design) {
     return ToRect(Anchored(ScaleToDpi(design.bounds, dpi_), design.anchors, designClient, client, scroll));
   };
-  const HDC screen = measuring_.Get();
+  const HDC measure = measuring_.Get();
   for (const LabelDesign& design : LabelDesigns()) {
     TLabel& label = this->*design.label;
     Bounds bounds = ScaleToDpi(design.bounds, dpi_);
     const bool drawsGlyph = label.Style().glyph != Glyph::None && design.font.charset == SYMBOL_CHARSET &&
                             !FontFamilyExists(design.font.face);
     if (label.Style().autoSize && !drawsGlyph)
-      bounds = AutoSizedInRoom(bounds, label.MeasureCaption(screen), label.Style().align, LabelRoom(design.label));
+      bounds = AutoSizedInRoom(bounds, label.MeasureCaption(measure), label.Style().align, LabelRoom(design.label));
     if (design.panel) {
       const int inset = (this->*design.panel).InnerBorder();
       bounds.left += inset;
@@ -224,13 +224,13 @@ void TfMain::UpdateScrollBars() {
   // leaves where they are.
   const Extent designClient = DesignClient(dpi_);
   std::vector<PlacedControl> placed;
-  const HDC screen = measuring_.Get();
+  const HDC measure = measuring_.Get();
   for (const LabelDesign& design : LabelDesigns()) {
     if (design.panel) continue;
     TLabel& label = this->*design.label;
     Bounds bounds = ScaleToDpi(design.bounds, dpi_);
     if (label.Style().autoSize)
-      bounds = AutoSizedInRoom(bounds, label.MeasureCaption(screen), label.Style().align, LabelRoom(design.label));
+      bounds = AutoSizedInRoom(bounds, label.MeasureCaption(measure), label.Style().align, LabelRoom(design.label));
     placed.push_back({bounds, design.anchors, label.Visible()});
   }
   for (const WindowDesign* design : {&kPlayPanel, &kDownloadPanel, &kRemember, &kCancel})

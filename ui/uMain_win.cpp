@@ -309,13 +309,12 @@ void TfMain::LabelChanged(TLabel& label) {
 
 // A hidden window is painted whole when it shows: nothing to mark before (each mark is a
 // request to the system, and the start-up would make dozens).
-void TfMain::InvalidateArea(const RECT& area) {
-  if (Window() != nullptr && IsWindowVisible(Window())) InvalidateRect(Window(), &area, FALSE);
+void TfMain::Invalidate(const RECT* area) {
+  if (Window() != nullptr && IsWindowVisible(Window())) InvalidateRect(Window(), area, FALSE);
 }
 
-void TfMain::InvalidateAll() {
-  if (Window() != nullptr && IsWindowVisible(Window())) InvalidateRect(Window(), nullptr, FALSE);
-}
+void TfMain::InvalidateArea(const RECT& area) { Invalidate(&area); }
+void TfMain::InvalidateAll() { Invalidate(nullptr); }
 
 LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
   const POINT at{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};

@@ -93,6 +93,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   void LabelChanged(TLabel& label) override;
   void InvalidateArea(const RECT& area) override;
   void InvalidateAll();
+  void Invalidate(const RECT* area);  // the whole client area for none
 
   // --- AccessibleHost (uMain_access_win.cpp): the drawn controls for screen readers --------
   HWND AccessibleWindow() const override { return Window(); }
