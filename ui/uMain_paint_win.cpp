@@ -7,36 +7,12 @@
 #include "ui/uMain_win.h"
 
 namespace qv {
-namespace {
-
-// One pixel wide, a row per line from 0 to `height` inclusive.
-BitmapHandle GradientColumn(HDC dc, const Palette& palette, int height) {
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof info.bmiHeader;
-  info.bmiHeader.biWidth = 1;
-  info.bmiHeader.biHeight = -(height + 1);  // top-down
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 32;
-  info.bmiHeader.biCompression = BI_RGB;
-  void* bits = nullptr;
-  BitmapHandle column(CreateDIBSection(dc, &info, DIB_RGB_COLORS, &bits, nullptr, 0));
-  if (!column || bits == nullptr) return {};
-  auto* pixels = static_cast<RGBQUAD*>(bits);
-  for (int row = 0; row <= height; ++row) {
-    const Rgb colour = GradientRowColour(palette, row, height);
-    pixels[row] = {static_cast<BYTE>(colour.blue), static_cast<BYTE>(colour.green), static_cast<BYTE>(colour.red), 0};
-  }
-  return column;
-}
-
-}  // namespace
-
-// Every row from 0 to the height inclusive, each a one-pixel line across the client area:
-// a column of the rows' colours, made once per height and stretched across.
+// Every row from 0 to the height inclusive in its colour. The colour changes in steps (a few
+// dozen over the height): one fill per run of equal rows, across the area to paint.
 void TfMain::FormPaint(HDC dc, const RECT& area) {
   RECT client;
   GetClientRect(Window(), &client);
-  const int width = client.right, height = client.bottom;
+  const int height = client.bottom;
   if (height <= 0) return;
   const Palette& palette = CurrentPalette();
   if (!palette.gradient) {
@@ -46,15 +22,16 @@ void TfMain::FormPaint(HDC dc, const RECT& area) {
     FillRect(dc, &fill, background.Get());
     return;
   }
-  if (!gradient_ || gradientHeight_ != height) {
-    gradient_ = GradientColumn(dc, palette, height);
-    gradientHeight_ = height;
-  }
   const int top = std::max(0, static_cast<int>(area.top)), bottom = std::min(height + 1, static_cast<int>(area.bottom));
-  if (bottom <= top || !gradient_) return;
-  MemoryDC column(dc);
-  SelectedObject select(column.Get(), gradient_.Get());
-  StretchBlt(dc, 0, top, width, bottom - top, column.Get(), 0, top, 1, bottom - top, SRCCOPY);
+  for (int row = top; row < bottom;) {
+    const Rgb colour = GradientRowColour(palette, row, height);
+    int end = row + 1;
+    while (end < bottom && GradientRowColour(palette, end, height) == colour) ++end;
+    const RECT band{area.left, row, area.right, end};
+    BrushHandle brush(CreateSolidBrush(ToColorRef(colour)));
+    FillRect(dc, &band, brush.Get());
+    row = end;
+  }
 }
 
 void TfMain::PaintContent(HDC dc, const RECT& area) {
@@ -81,7 +58,6 @@ void TfMain::PaintContent(HDC dc, const RECT& area) {
 
 void TfMain::ReadContrast() {
   if (!RefreshPalette()) return;
-  gradient_.Reset();
   ApplyTitleBarMode();
 }
 

@@ -169,9 +169,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   ChooserActions actions_;
   std::vector<FontHandle> fonts_;
   FontHandle formFont_, selectAppFont_, rememberFont_;
-  BitmapHandle gradient_;  // FormPaint's colours, for one client height
   MemoryDC measuring_{nullptr};  // texts are measured here: no window DC to ask the system for
-  int gradientHeight_ = -1;
   int dpi_ = 96;
   ScreenRect workArea_;   // of the monitor the window opened on
   bool flashing_ = false;  // the task-bar button flashes: the system refused the foreground

@@ -261,22 +261,49 @@ TEST_F(ChooserWindow, FailingStartUpStepIsReportedAndTheWindowOpensWithTheTextsS
   EXPECT_EQ(TextOf(GetWindow(window, GW_OWNER)), "Quorvane");
 }
 
+bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000) {
+  const DWORD start = GetTickCount();
+  while (!condition()) {
+    if (GetTickCount() - start > timeoutMs) return false;
+    Sleep(50);
+  }
+  return true;
+}
+
+// The background at both edges of every row, where no control lies, as the screen shows it.
+std::vector<COLORREF> BackgroundEdges(HWND window) {
+  const Extent client = ClientSize(window);
+  std::vector<COLORREF> seen;
+  const HDC screen = GetDC(nullptr);
+  for (int row = 0; row < client.height; ++row)
+    for (const int x : {Scaled(4), client.width - Scaled(4)}) {
+      POINT at{x, row};
+      ClientToScreen(window, &at);
+      seen.push_back(GetPixel(screen, at.x, at.y));
+    }
+  ReleaseDC(nullptr, screen);
+  return seen;
+}
+
 TEST_F(ChooserWindow, BackgroundRunsFromWhiteAtTheTopToLightBlueAtTheBottom) {
   ChooserRun run(kTorrent);
   const HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  Sleep(300);
   const int height = ClientSize(window).height;
-  const HDC screen = GetDC(nullptr);
-  for (const int row : {0, height / 2, height - 1}) {
-    POINT at{Scaled(4), row};
-    ClientToScreen(window, &at);
-    const COLORREF seen = GetPixel(screen, at.x, at.y);
-    const int shade = 32 * row / height;
-    EXPECT_EQ(seen, RGB(255 - shade, 255 - shade, 255)) << "row " << row;
+  std::vector<COLORREF> expected;
+  for (int row = 0; row < height; ++row) {
+    const int shade = 32 * row / height;  // 33 steps: every row of a step in one colour
+    expected.insert(expected.end(), 2, RGB(255 - shade, 255 - shade, 255));
   }
-  ReleaseDC(nullptr, screen);
+  std::vector<COLORREF> seen;
+  EXPECT_TRUE(WaitFor([&] { return (seen = BackgroundEdges(window)) == expected; }));
+  for (size_t i = 0; i < seen.size() && i < expected.size(); ++i)
+    if (seen[i] != expected[i]) {
+      ADD_FAILURE() << "row " << i / 2 << (i % 2 ? " right" : " left") << ": " << std::hex << seen[i] << " not "
+                    << expected[i];
+      break;
+    }
 }
 
 // The dotted outline along a panel's inner edge: pixels of the frame colour on its left edge,
@@ -433,14 +460,6 @@ int NameTextPixels(HWND window, Rgb text) {
   return count;
 }
 
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(50);
-  }
-  return true;
-}
 
 TEST_F(ChooserWindow, FollowsTheDarkAppModeAndTurnsLightLiveWithoutReopening) {
   const Palette dark = MakePalette(ColourMode::Dark, DefaultSystemColours());
