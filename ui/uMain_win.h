@@ -93,7 +93,6 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   void LabelChanged(TLabel& label) override;
   void InvalidateArea(const RECT& area) override;
   void InvalidateAll();
-  void Invalidate(const RECT* area);  // the whole client area for none
 
   // --- AccessibleHost (uMain_access_win.cpp): the drawn controls for screen readers --------
   HWND AccessibleWindow() const override { return Window(); }
@@ -110,6 +109,8 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
  private:
+  void Invalidate(const RECT* area);  // the whole client area for none
+
   // Layout (uMain_layout_win.cpp).
   void CreateControls();
   void CreateFonts();

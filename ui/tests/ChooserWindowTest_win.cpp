@@ -460,7 +460,6 @@ int NameTextPixels(HWND window, Rgb text) {
   return count;
 }
 
-
 TEST_F(ChooserWindow, FollowsTheDarkAppModeAndTurnsLightLiveWithoutReopening) {
   const Palette dark = MakePalette(ColourMode::Dark, DefaultSystemColours());
   ScopedAppMode mode(false);
