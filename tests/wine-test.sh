@@ -86,15 +86,10 @@ prefix_up() {
   fi
   WINEPREFIX=$prefix quiet wineserver -p
   WINEPREFIX=$prefix quiet wineboot
-  # The desktop process, which Wine otherwise starts from the first program that opens a
-  # window: that would be a test's, and the desktop would end with the test's job.
-  WINEPREFIX=$prefix setsid "$WINE64" explorer.exe /desktop </dev/null >/dev/null 2>&1 9>&- &
-  for _ in $(seq 1 300); do
-    for pid in $(pgrep -f 'explorer.exe /desktop'); do
-      tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qx "WINEPREFIX=$prefix" && return 0
-    done
-    sleep 0.1
-  done
+  # The desktop process. Wine starts it from the first program that asks for the desktop
+  # window, in that program's job: a test's job would end it with the test, or wait on it for
+  # ever. Asked for here, outside any job, Wine starts it and waits until it is ready.
+  WINEPREFIX=$prefix quiet setsid -w "$WINE64" rundll32.exe user32.dll,GetDesktopWindow
 }
 
 # The slot's display, prefix and server, made by the first test that runs in it.
