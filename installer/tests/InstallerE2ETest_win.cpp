@@ -154,7 +154,7 @@ std::string ProgramFiles() {
 
 // Runs a command line and waits until it and every process it started have ended (the
 // uninstaller hands over to a copy of itself and returns at once). The exit code of the
-// first process, or nothing on timeout.
+// first process, or nothing on timeout, which fails the test naming what still runs.
 std::optional<DWORD> RunTreeAndWait(const std::string& commandLine, DWORD timeoutMs = 60000) {
   UniqueHandle job(CreateJobObjectA(nullptr, nullptr));
   JOBOBJECT_EXTENDED_LIMIT_INFORMATION limits{};
@@ -174,18 +174,17 @@ std::optional<DWORD> RunTreeAndWait(const std::string& commandLine, DWORD timeou
   ResumeThread(thread.Get());
 
   const DWORD start = GetTickCount();
-  if (WaitForSingleObject(process.Get(), timeoutMs) != WAIT_OBJECT_0) return std::nullopt;
+  const bool exited = WaitForSingleObject(process.Get(), timeoutMs) == WAIT_OBJECT_0;
+  while (exited && !ProcessesIn(job.Get()).empty() && GetTickCount() - start <= timeoutMs) Sleep(50);
+  if (const std::vector<DWORD> running = ProcessesIn(job.Get()); !running.empty()) {
+    std::string names;
+    for (DWORD id : running) names += "\n  " + std::to_string(id) + " " + ProgramOf(id);
+    ADD_FAILURE() << commandLine << " did not end within " << timeoutMs << " ms; still running:" << names;
+    return std::nullopt;
+  }
   DWORD code = 0;
   GetExitCodeProcess(process.Get(), &code);
-  for (;;) {
-    JOBOBJECT_BASIC_ACCOUNTING_INFORMATION accounting{};
-    if (!QueryInformationJobObject(job.Get(), JobObjectBasicAccountingInformation, &accounting, sizeof accounting,
-                                   nullptr) ||
-        accounting.ActiveProcesses == 0)
-      return code;
-    if (GetTickCount() - start > timeoutMs) return std::nullopt;
-    Sleep(50);
-  }
+  return code;
 }
 
 // Opens a file or a link the way Explorer and browsers do: ShellExecuteEx with the default

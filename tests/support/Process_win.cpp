@@ -2,6 +2,7 @@
 
 #include "platform/Handle_win.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <random>
 
@@ -87,18 +88,38 @@ ChildProcess::~ChildProcess() {
   CloseHandle(info_.hProcess);
 }
 
+std::vector<DWORD> ProcessesIn(HANDLE job) {
+  struct {
+    JOBOBJECT_BASIC_PROCESS_ID_LIST list;
+    ULONG_PTR more[255];
+  } members{};
+  members.list.NumberOfAssignedProcesses = 256;
+  if (!QueryInformationJobObject(job, JobObjectBasicProcessIdList, &members, sizeof members, nullptr)) return {};
+  std::vector<DWORD> ids;
+  for (DWORD i = 0; i < members.list.NumberOfProcessIdsInList; ++i)
+    ids.push_back(static_cast<DWORD>(members.list.ProcessIdList[i]));
+  return ids;
+}
+
+std::string ProgramOf(DWORD processId) {
+  UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
+  wchar_t image[MAX_PATH];
+  DWORD length = MAX_PATH;
+  if (!process || !QueryFullProcessImageNameW(process.Get(), 0, image, &length)) return {};
+  return Utf8(std::wstring_view(image, length));
+}
+
 namespace {
 
 // Whether a program of the system folder: helpers the system starts on a program's behalf
 // (under Wine the menu builder after an association change, for instance) may outlive it.
 bool IsSystemProgram(DWORD processId) {
-  UniqueHandle process(OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, processId));
-  wchar_t image[MAX_PATH], system[MAX_PATH];
-  DWORD length = MAX_PATH;
-  if (!process || !QueryFullProcessImageNameW(process.Get(), 0, image, &length)) return false;
+  const std::wstring image = Wide(ProgramOf(processId));
+  wchar_t system[MAX_PATH];
   const UINT systemLength = GetSystemDirectoryW(system, MAX_PATH);
-  return systemLength > 0 && length > systemLength && image[systemLength] == L'\\' &&
-         CompareStringOrdinal(image, static_cast<int>(systemLength), system, static_cast<int>(systemLength), TRUE) == CSTR_EQUAL;
+  return systemLength > 0 && image.size() > systemLength && image[systemLength] == L'\\' &&
+         CompareStringOrdinal(image.c_str(), static_cast<int>(systemLength), system, static_cast<int>(systemLength),
+                              TRUE) == CSTR_EQUAL;
 }
 
 }  // namespace
@@ -109,16 +130,8 @@ bool ChildProcess::WaitForTree(DWORD timeoutMs) {
   if (WaitForSingleObject(info_.hProcess, timeoutMs) != WAIT_OBJECT_0) return false;
   if (job_ == nullptr) return true;
   for (;;) {
-    struct {
-      JOBOBJECT_BASIC_PROCESS_ID_LIST list;
-      ULONG_PTR more[255];
-    } members{};
-    members.list.NumberOfAssignedProcesses = 256;
-    if (!QueryInformationJobObject(job_, JobObjectBasicProcessIdList, &members, sizeof members, nullptr)) return true;
-    bool running = false;
-    for (DWORD i = 0; i < members.list.NumberOfProcessIdsInList && !running; ++i)
-      running = !IsSystemProgram(static_cast<DWORD>(members.list.ProcessIdList[i]));
-    if (!running) return true;
+    const std::vector<DWORD> members = ProcessesIn(job_);
+    if (std::all_of(members.begin(), members.end(), IsSystemProgram)) return true;
     if (GetTickCount() - start > timeoutMs) return false;
     Sleep(20);
   }

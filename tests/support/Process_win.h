@@ -35,6 +35,11 @@ std::optional<DWORD> RunAndWait(const std::string& commandLine, DWORD timeoutMs 
 // Like RunAndWait, and waits on until every process it started has ended as well.
 std::optional<DWORD> RunTreeAndWait(const std::string& commandLine, DWORD timeoutMs = 20000);
 
+// The processes of a job that have not ended yet.
+std::vector<DWORD> ProcessesIn(HANDLE job);
+// The full path of a running process's program; empty when it cannot be read.
+std::string ProgramOf(DWORD processId);
+
 // A running process in a job of its own, so that the processes it starts (directly or
 // through the shell) are known too. When the object goes while the process still runs, the
 // process and all it started are terminated; once it has exited, what it handed on runs on
