@@ -101,7 +101,7 @@ slot_up() {
     display_up "$dir" || exit 1
     [ -f "$dir/up" ] && exit 0
     prefix_up "$dir/prefix" && touch "$dir/up"
-  ) 9>"$dir/setup.lock" || return 1
+  ) 9>"$dir/setup.lock" || { echo "wine-test: slot $1 did not come up" >&2; return 1; }
   DISPLAY=:$(cat "$dir/display"); export DISPLAY
 }
 
@@ -147,7 +147,7 @@ case $action in
     trap cleanup EXIT
     trap 'exit 130' INT TERM
     rmdir "$prefix"
-    prefix_up "$prefix" || exit 1
+    prefix_up "$prefix" || { echo "wine-test: a fresh prefix in slot $id did not come up" >&2; exit 1; }
     WINEPREFIX=$prefix "$WINE64" "$@"
     exit $?
     ;;
