@@ -176,7 +176,7 @@ std::optional<DWORD> RunTreeAndWait(const std::string& commandLine, DWORD timeou
   const DWORD start = GetTickCount();
   const bool exited = WaitForSingleObject(process.Get(), timeoutMs) == WAIT_OBJECT_0;
   while (exited && !ProcessesIn(job.Get()).empty() && GetTickCount() - start <= timeoutMs) Sleep(50);
-  if (const std::vector<DWORD> running = ProcessesIn(job.Get()); !running.empty()) {
+  if (const std::vector<DWORD> running = ProcessesIn(job.Get()); !exited || !running.empty()) {
     std::string names;
     for (DWORD id : running) names += "\n  " + std::to_string(id) + " " + ProgramOf(id);
     ADD_FAILURE() << commandLine << " did not end within " << timeoutMs << " ms; still running:" << names;
