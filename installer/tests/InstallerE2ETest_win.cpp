@@ -166,8 +166,10 @@ std::optional<DWORD> RunTreeAndWait(const std::string& commandLine, DWORD timeou
   PROCESS_INFORMATION info{};
   std::string mutableLine = commandLine;
   if (!CreateProcessA(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
-                      &startup, &info))
+                      &startup, &info)) {
+    ADD_FAILURE() << commandLine << " did not start: error " << GetLastError();
     return std::nullopt;
+  }
   UniqueHandle process(info.hProcess);
   UniqueHandle thread(info.hThread);
   AssignProcessToJobObject(job.Get(), process.Get());

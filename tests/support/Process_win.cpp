@@ -65,6 +65,7 @@ ChildProcess::ChildProcess(const std::string& commandLine) {
   // Suspended until it is in its job, so that nothing it starts escapes the job.
   if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
                       &startup, &info_)) {
+    std::fprintf(stderr, "%s did not start: error %lu\n", commandLine.c_str(), GetLastError());
     info_ = {};
     return;
   }
