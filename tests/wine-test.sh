@@ -15,13 +15,21 @@
 # spec file the build names (CTEST_RESOURCE_SPEC_FILE), and runs one test at a time per slot.
 # Run outside ctest, a program takes slot 0.
 set -u
+# Without address randomization: Wine here comes without its preloader, so nothing keeps the
+# fixed addresses that Windows programs need free before Linux maps something there, and now
+# and then a program failed to start ("failed to map the shared user data"). Every Wine
+# process started from here inherits the fixed layout.
+if [ -z "${QV_FIXED_LAYOUT:-}" ]; then
+  QV_FIXED_LAYOUT=1 exec setarch "$(uname -m)" -R sh "$0" "$@"
+fi
 action=$1
 build=$2
 shift 2
 root=$build/wine
 pristine=$root/pristine
-# No menu builder: it would write the tests' associations into the desktop of the machine.
-export WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+# Wine's errors only, which a failing test's output then shows. No menu builder: it would
+# write the tests' associations into the desktop of the machine.
+export WINEDEBUG=-all,err+all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
 WINE64=/usr/lib/wine/wine64
 here=$(cd "$(dirname "$0")" && pwd)
 fonts=$here/cjk-font-link.reg
