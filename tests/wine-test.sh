@@ -128,7 +128,10 @@ case $action in
   down)
     for dir in "$root"/slot-*; do
       [ -d "$dir" ] || continue
-      WINEPREFIX=$dir/prefix quiet wineserver -k
+      # A fresh prefix is still there when its test was killed before it could clean up.
+      for prefix in "$dir/prefix" "$dir"/fresh.*; do
+        [ -d "$prefix" ] && WINEPREFIX=$prefix quiet wineserver -k
+      done
       [ -f "$dir/xvfb.pid" ] && kill "$(cat "$dir/xvfb.pid")" 2>/dev/null
       rm -rf "$dir"
     done
