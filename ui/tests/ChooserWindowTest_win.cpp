@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <functional>
 #include <set>
 
 #include "assoc/TorrentAssoc.h"
@@ -261,15 +260,6 @@ TEST_F(ChooserWindow, FailingStartUpStepIsReportedAndTheWindowOpensWithTheTextsS
   EXPECT_EQ(TextOf(GetWindow(window, GW_OWNER)), "Quorvane");
 }
 
-bool WaitFor(const std::function<bool()>& condition, DWORD timeoutMs = 10000) {
-  const DWORD start = GetTickCount();
-  while (!condition()) {
-    if (GetTickCount() - start > timeoutMs) return false;
-    Sleep(50);
-  }
-  return true;
-}
-
 // The background at both edges of every row, where no control lies, as the screen shows it.
 std::vector<COLORREF> BackgroundEdges(HWND window) {
   const Extent client = ClientSize(window);
@@ -297,7 +287,7 @@ TEST_F(ChooserWindow, BackgroundRunsFromWhiteAtTheTopToLightBlueAtTheBottom) {
     expected.insert(expected.end(), 2, RGB(255 - shade, 255 - shade, 255));
   }
   std::vector<COLORREF> seen;
-  EXPECT_TRUE(WaitFor([&] { return (seen = BackgroundEdges(window)) == expected; }));
+  EXPECT_TRUE(WaitUntil([&] { return (seen = BackgroundEdges(window)) == expected; }, 10000));
   for (size_t i = 0; i < seen.size() && i < expected.size(); ++i)
     if (seen[i] != expected[i]) {
       ADD_FAILURE() << "row " << i / 2 << (i % 2 ? " right" : " left") << ": " << std::hex << seen[i] << " not "
@@ -467,7 +457,7 @@ TEST_F(ChooserWindow, FollowsTheDarkAppModeAndTurnsLightLiveWithoutReopening) {
   const HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);
   RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
-  EXPECT_TRUE(WaitFor([&] { return BackgroundSamples(window) == ExpectedBackground(window, dark); }))
+  EXPECT_TRUE(WaitUntil([&] { return BackgroundSamples(window) == ExpectedBackground(window, dark); }, 10000))
       << "not the dark background";
   EXPECT_GT(NameTextPixels(window, dark.text), 20) << "no light text";
   SaveClientScreenshot(window, "chooser-dark");
@@ -479,7 +469,7 @@ TEST_F(ChooserWindow, FollowsTheDarkAppModeAndTurnsLightLiveWithoutReopening) {
   SystemColours system = DefaultSystemColours();
   system.windowText = {GetRValue(windowText), GetGValue(windowText), GetBValue(windowText)};
   const Palette light = MakePalette(ColourMode::Light, system);
-  EXPECT_TRUE(WaitFor([&] { return BackgroundSamples(window) == ExpectedBackground(window, light); }))
+  EXPECT_TRUE(WaitUntil([&] { return BackgroundSamples(window) == ExpectedBackground(window, light); }, 10000))
       << "not repainted light";
   EXPECT_GT(NameTextPixels(window, light.text), 20) << "no dark text";
   EXPECT_EQ(run.Window(), window);
