@@ -73,7 +73,7 @@ int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& h
     case LaunchWay::TakeOver:
       return RunTakeOver(host.exePath(), false);
     case LaunchWay::Chooser:
-      host.runChooser();
+      host.runChooser({});
       break;
   }
   return kExitSuccess;

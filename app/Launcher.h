@@ -12,7 +12,9 @@ namespace qv {
 struct LauncherHost {
   std::function<void(const std::string&)> setTitle;  // the application title
   std::function<std::string()> exePath;              // full path of the running executable
-  std::function<void()> runChooser;                  // create the chooser window, run the loop
+  // Creates the chooser window and runs the loop; the argument names the remembered program
+  // that could not be started, or is empty.
+  std::function<void(const std::string&)> runChooser;
   std::function<bool()> shiftHeld;                   // Shift is down now (unset: never)
 };
 

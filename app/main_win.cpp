@@ -60,7 +60,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     qv::LauncherHost host;
     host.setTitle = [](const std::string& title) { qv::TApplication::Instance().SetTitle(title); };
     host.exePath = [] { return qv::TApplication::Instance().ExeName(); };
-    host.runChooser = [] { qv::RunChooser(); };
+    host.runChooser = [](const std::string& unstartedProgram) { qv::RunChooser(unstartedProgram); };
     // The physical key now, not the state of messages this thread has not yet read.
     host.shiftHeld = [] { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; };
     return qv::RunLauncher(CommandArguments(), host);

@@ -20,6 +20,11 @@ std::string QuoteArgument(std::string_view argument);
 std::string BuildDownloadParameters(std::string_view programPath, std::string_view argument);
 // Starts the program on the argument; true when the platform reports that it started.
 bool ExecuteDownload(std::string_view programPath, std::string_view argument);
+// True for a program that must never receive an argument, nor be stored as one that does:
+// this program (by path), another copy of it (a program of the same file name, as the
+// take-over judges it) and the uninstaller beside this program or beside such a copy.
+bool IsSelfOrUninstaller(std::string_view programPath, std::string_view selfPath);
+inline constexpr std::string_view kUninstallerName = "uninstall.exe";
 
 // --- stored preferences (HKEY_CURRENT_USER\Software\Velmarc\Quorvane) ---------------------
 inline constexpr std::string_view kSettingsKey = "\\Software\\Velmarc\\Quorvane";

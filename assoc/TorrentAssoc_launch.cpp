@@ -48,4 +48,13 @@ bool ExecuteDownload(std::string_view programPath, std::string_view argument) {
   return shell.Open(programPath, BuildDownloadParameters(programPath, argument)) > 32;
 }
 
+bool IsSelfOrUninstaller(std::string_view programPath, std::string_view selfPath) {
+  if (programPath.empty()) return false;
+  const std::string selfName = ExtractFileName(selfPath);
+  if (SameTextAscii(programPath, selfPath) || SameTextAscii(ExtractFileName(programPath), selfName)) return true;
+  if (!SameTextAscii(ExtractFileName(programPath), kUninstallerName)) return false;
+  const std::string folder = ExtractFilePath(programPath);
+  return SameTextAscii(folder, ExtractFilePath(selfPath)) || FileExists(folder + selfName);
+}
+
 }  // namespace qv

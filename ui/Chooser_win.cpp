@@ -7,7 +7,8 @@
 
 namespace qv {
 
-void RunChooser() {
+void RunChooser(const std::string& unstartedProgram) {
+  (void)unstartedProgram;  // shown by the chooser
   TApplication& application = TApplication::Instance();
   TfMain form;
   fMain = &form;

@@ -18,7 +18,10 @@ class Launcher : public ::testing::Test {
   Launcher() {
     host_.setTitle = [this](const std::string& title) { titles_.push_back(title); };
     host_.exePath = [] { return std::string("C:\\Program Files\\Quorvane\\quorvane.exe"); };
-    host_.runChooser = [this] { ++chooserRuns_; };
+    host_.runChooser = [this](const std::string& unstarted) {
+      ++chooserRuns_;
+      unstartedProgram_ = unstarted;
+    };
     host_.shiftHeld = [this] { return shiftHeld_; };
   }
 
@@ -33,6 +36,7 @@ class Launcher : public ::testing::Test {
   LauncherHost host_;
   std::vector<std::string> titles_;
   int chooserRuns_ = 0;
+  std::string unstartedProgram_;
   bool shiftHeld_ = false;
 };
 

@@ -87,7 +87,7 @@ class InstallerRuns : public ::testing::Test {
     LauncherHost host;
     host.setTitle = [](const std::string&) {};
     host.exePath = [self] { return self; };
-    host.runChooser = [] { ADD_FAILURE() << "no chooser in an installer's run"; };
+    host.runChooser = [](const std::string&) { ADD_FAILURE() << "no chooser in an installer's run"; };
     return RunLauncher(arguments, host);
   }
 

@@ -249,7 +249,7 @@ TEST_F(TakeOverPage, SilentShowsNothingOpensNothingAndEndsWithZero) {
   LauncherHost host;
   host.setTitle = [](const std::string&) {};
   host.exePath = [] { return std::string(kSelf); };
-  host.runChooser = [] { ADD_FAILURE() << "no chooser on a take-over"; };
+  host.runChooser = [](const std::string&) { ADD_FAILURE() << "no chooser on a take-over"; };
   EXPECT_EQ(RunLauncher({"/silent"}, host), 0);
   EXPECT_TRUE(boxes_.boxes.empty());
   EXPECT_TRUE(shell_.launches.empty());

@@ -168,7 +168,7 @@ class UnregisterRun : public Unregister {
     LauncherHost host;
     host.setTitle = [](const std::string&) {};
     host.exePath = [] { return std::string(kSelf); };
-    host.runChooser = [] { ADD_FAILURE() << "no chooser when unregistering"; };
+    host.runChooser = [](const std::string&) { ADD_FAILURE() << "no chooser when unregistering"; };
     return RunLauncher(arguments, host);
   }
   RecordingMessageBoxes boxes_;

@@ -167,7 +167,7 @@ TEST_F(ReportBody, HoldsEachBlockInOrderWithItsLineFormats) {
   ASSERT_EQ(system.size(), 4u);
   EXPECT_THAT(system[0], RegexMatch(R"(System   : Windows.* .+, Version: [0-9]+\.[0-9]+, Build: [0-9A-F]+, ".*")"));
   EXPECT_THAT(system[1], RegexMatch(
-                             R"(Processor: \S.*, .*, [0-9]*[02369][0-9] MHz( \[FDIV Bug\])?( MMXex)?( MMX)?( SSE)?( SSE2)?( SSE3)?( SSSE3)?( SSE41)?( SSE42)?( SSE4A)?( SSE5)?( 3DNow!ex)?( 3DNow!)? 64 bits( DEP)?)"));
+                             R"(Processor: \S.*, .*, ([1-9][0-9]*(00|20|33|50|60|66|80|90)|0|20|33|50|60|66|80|90) MHz( \[FDIV Bug\])?( MMXex)?( MMX)?( SSE)?( SSE2)?( SSE3)?( SSSE3)?( SSE41)?( SSE42)?( SSE4A)?( SSE5)?( 3DNow!ex)?( 3DNow!)? 64 bits( DEP)?)"));
   EXPECT_THAT(system[2], RegexMatch(R"(Memory: [1-9][0-9]*; free [0-9]+)"));
   EXPECT_THAT(system[3], RegexMatch(R"(Display  : [0-9]+x[0-9]+ pixels, [0-9]+ bpp)"));
 
