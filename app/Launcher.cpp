@@ -1,7 +1,9 @@
 #include "app/Launcher.h"
 
 #include "assoc/TorrentAssoc.h"
+#include "platform/Exception.h"
 #include "platform/RtlText.h"
+#include "platform/Shell.h"
 #include "platform/Translate.h"
 
 namespace qv {
@@ -33,49 +35,49 @@ LaunchWay ChooseLaunchWay(const std::vector<std::string>& arguments, const std::
   return rememberedProgram.empty() || shiftHeld ? LaunchWay::Chooser : LaunchWay::HandOff;
 }
 
-void CheckSettingsReadable() {
-  for (const bool isMagnet : {false, true}) {
-    ReadDefaultExe(isMagnet);
-    GetDefaultAssociation(isMagnet);
+namespace {
+
+// The remembered program of the kind as the hand-off may use it; empty for none.
+std::string UsableRememberedProgram(bool isMagnet, const LauncherHost& host) {
+  std::string remembered;
+  try {
+    remembered = ReadDefaultExe(isMagnet);
+  } catch (const ERegistryException&) {
+    // Said once; the chooser then lets the user choose again, which mends the value.
+    if (host.reportError) host.reportError(std::current_exception());
+    return {};
   }
+  // Handing on to itself again would start copies of itself without end.
+  if (host.startedByHandOff || IsSelfOrUninstaller(remembered, host.exePath())) return {};
+  return remembered;
 }
+
+}  // namespace
 
 int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& host) {
   TextDomain("quorvane");
   host.setTitle("Quorvane");
   const CommandLine command = ParseCommandLine(arguments);
-  // The installer's runs: before anything else is read that could fail, and never a box
-  // that would hold a silent setup.
+  // The installer's runs: never a box that would hold a silent setup. Neither needs the
+  // remembered programs: the take-over writes proper empty strings over them, whatever their
+  // type, and /unregister reads only the download clients, where one it cannot read is none.
   if (command.unregister || command.silent) {
     if (command.conflictingScope) return kExitBadOptions;
-    if (command.silent) {
-      try {
-        CheckSettingsReadable();
-      } catch (...) {
-        return kExitSettingUnreadable;  // the value stays as it is
-      }
-    } else {
-      CheckSettingsReadable();  // raising, it is shown as any start-up failure
-    }
     return command.unregister ? RunUnregister(host.exePath(), command.silent, command.scope)
                               : RunTakeOver(host.exePath(), true, command.scope);
   }
-  const std::string argument = arguments.empty() ? std::string() : arguments.front();
-  // Read on every run, also when the run goes on to take over.
-  const std::string remembered = ReadDefaultExe(IsMagnetURI(argument));
+  // The take-over forgets the remembered programs: it need not read them.
+  if (arguments.empty()) return RunTakeOver(host.exePath(), false);
+  const std::string& argument = arguments.front();
+  const std::string remembered = UsableRememberedProgram(IsMagnetURI(argument), host);
   // The key is read only where it can change the way: an argument with a remembered program.
   const bool shiftHeld =
       ChooseLaunchWay(arguments, remembered, false) == LaunchWay::HandOff && host.shiftHeld && host.shiftHeld();
-  switch (ChooseLaunchWay(arguments, remembered, shiftHeld)) {
-    case LaunchWay::HandOff:
-      ExecuteDownload(remembered, argument);  // a failed launch is silent
-      break;
-    case LaunchWay::TakeOver:
-      return RunTakeOver(host.exePath(), false);
-    case LaunchWay::Chooser:
-      host.runChooser({});
-      break;
-  }
+  const LaunchWay way = ChooseLaunchWay(arguments, remembered, shiftHeld);
+  // A program that is gone (or will not start) must not swallow every open of its kind: the
+  // user chooses again, and the remembered program stays until then.
+  if (way == LaunchWay::HandOff && FileExists(remembered) && ExecuteDownload(remembered, argument)) return kExitSuccess;
+  host.runChooser(way == LaunchWay::HandOff ? remembered : std::string());
   return kExitSuccess;
 }
 

@@ -1,5 +1,6 @@
 // Start-up and dispatch: reads the first argument and chooses how the run goes.
 #pragma once
+#include <exception>
 #include <functional>
 #include <string>
 #include <vector>
@@ -16,6 +17,9 @@ struct LauncherHost {
   // that could not be started, or is empty.
   std::function<void(const std::string&)> runChooser;
   std::function<bool()> shiftHeld;                   // Shift is down now (unset: never)
+  // The application's standard exception box, for a setting that cannot be read.
+  std::function<void(std::exception_ptr)> reportError;
+  bool startedByHandOff = false;  // the process carries the mark of a hand-off
 };
 
 // The three ways a run can go.
@@ -24,8 +28,6 @@ enum class LaunchWay { HandOff, TakeOver, Chooser };
 // The process exit codes of every run: the installer acts on them.
 enum ExitCode : int {
   kExitSuccess = 0,
-  // A setting is of the wrong type or cannot be read: nothing was changed, that value stays.
-  kExitSettingUnreadable = 1,
   // The take-over could not write what it had to, or /unregister left records naming the
   // program; or the program file is missing.
   kExitNotWritten = 2,
@@ -50,12 +52,11 @@ LaunchWay ChooseLaunchWay(const std::vector<std::string>& arguments, const std::
                           bool shiftHeld);
 bool IsSilentFlag(const std::vector<std::string>& arguments);
 
-// The whole start-up; returns the process exit code. A silent run or /unregister never shows
-// a box for a setting of the wrong type: it ends with kExitSettingUnreadable.
+// The whole start-up; returns the process exit code. A remembered program that cannot be
+// read (a value of the wrong type) is reported once and counts as none; so does one that
+// is this program, a copy of it or its uninstaller, and any in a run started by a hand-off.
+// One that is gone or fails to start brings the chooser back, told which one it was.
 int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& host);
-
-// Reads the four settings; raises ERegistryException for one of the wrong type.
-void CheckSettingsReadable();
 
 // Takes over the associations for the program at exePath in the scope and reports the result
 // in a message box unless silent. Never raises; returns the exit code.

@@ -9,6 +9,7 @@
 #include "crash/ExceptionTracking_win.h"
 #include "crash/uExceptionDlg_win.h"
 #include "platform/Exception.h"
+#include "platform/HandOffMark.h"
 #include "platform/RtlText.h"
 #include "platform/Window_win.h"
 #include "ui/Chooser_win.h"
@@ -63,6 +64,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     host.runChooser = [](const std::string& unstartedProgram) { qv::RunChooser(unstartedProgram); };
     // The physical key now, not the state of messages this thread has not yet read.
     host.shiftHeld = [] { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; };
+    host.reportError = [](std::exception_ptr error) { qv::TApplication::Instance().ShowException(error); };
+    host.startedByHandOff = qv::TakeHandOffMark();
     return qv::RunLauncher(CommandArguments(), host);
   } catch (...) {
     return ShowFatalException(std::current_exception());

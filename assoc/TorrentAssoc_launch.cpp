@@ -1,5 +1,6 @@
 #include "assoc/TorrentAssoc.h"
 
+#include "platform/HandOffMark.h"
 #include "platform/RtlText.h"
 #include "platform/Shell.h"
 
@@ -45,6 +46,7 @@ bool ExecuteDownload(std::string_view programPath, std::string_view argument) {
   Shell& shell = ShellSeam::Get();
   // The user chose this program: it comes to the front rather than flash in the task bar.
   shell.HandOnForeground();
+  const HandOffMark mark;
   return shell.Open(programPath, BuildDownloadParameters(programPath, argument)) > 32;
 }
 

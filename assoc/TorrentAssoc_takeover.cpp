@@ -1,9 +1,12 @@
 // Taking over the .torrent and magnet: associations: the given program becomes the opener,
 // and the program that opened them before is remembered as the download client.
+#include <optional>
+
 #include "assoc/AssocBackup.h"
 #include "assoc/AssocExt.h"
 #include "assoc/TorrentAssoc.h"
 #include "assoc/TorrentAssocKinds.h"
+#include "platform/Exception.h"
 #include "platform/RtlText.h"
 #include "platform/Shell.h"
 
@@ -19,13 +22,21 @@ bool IsThisProgram(const AssociationOwner& owner, const AssociationKind& kind, s
 }
 
 void RememberEarlierOwner(const AssociationKind& kind, std::string_view programPath, std::string_view self) {
+  // A stored client of the wrong type names no program: it is written over with a proper one.
+  std::optional<std::string> stored;
+  try {
+    stored = GetDefaultAssociation(kind.isMagnet);
+  } catch (const ERegistryException&) {
+  }
   // The owner that the shell really follows: the user's choice, when there is one.
   const AssociationOwner owner = GetEffectiveOwner(kind.isMagnet);
   // Another copy of the program given is no new client either: the one stored before stays.
-  if (IsThisProgram(owner, kind, self) || SameTextAscii(ExtractFileName(owner.program), ExtractFileName(programPath)))
+  if (IsThisProgram(owner, kind, self) || SameTextAscii(ExtractFileName(owner.program), ExtractFileName(programPath))) {
+    if (!stored) SaveDefaultAssociation("", kind.isMagnet);
     return;
+  }
   // A client that is there is not replaced by nothing, or by a program that is gone.
-  if (!FileExists(owner.program) && FileExists(GetDefaultAssociation(kind.isMagnet))) return;
+  if (!FileExists(owner.program) && stored && FileExists(*stored)) return;
   SaveDefaultAssociation(owner.program, kind.isMagnet);
 }
 

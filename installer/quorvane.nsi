@@ -162,6 +162,16 @@ Function IsWritable
   ${EndIf}
 FunctionEnd
 
+; A setting's text, or empty text for a value that is not a string: ReadRegStr gives a
+; REG_DWORD as its number, which names no program and must not come back as one.
+!macro ReadSetting VAR NAME
+  ClearErrors
+  ReadRegStr ${VAR} HKCU "${SETTINGS_KEY}" "${NAME}"
+  ${If} ${Errors}
+    StrCpy ${VAR} ""
+  ${EndIf}
+!macroend
+
 ; $R9: a folder. Out $R9: 1 when the installation of the other scope (all users for a
 ; per-user Setup, and the reverse) lives there: two entries naming one uninstaller would
 ; leave one of them behind, naming a deleted file.
@@ -460,10 +470,10 @@ Section "${PRODUCT}" SecMain
   ; Programs remembered with "Remember my choice", and the download clients (the earlier
   ; owners, or programs the user picked), survive an update: the take-over run below would
   ; forget the ones and may replace the others with the owner of the records it sees.
-  ReadRegStr $R1 HKCU "${SETTINGS_KEY}" "DefaultExe"
-  ReadRegStr $R2 HKCU "${SETTINGS_KEY}" "DefaultExeMagnet"
-  ReadRegStr $R3 HKCU "${SETTINGS_KEY}" "DefaultAssociation"
-  ReadRegStr $R4 HKCU "${SETTINGS_KEY}" "DefaultAssociationMagnet"
+  !insertmacro ReadSetting $R1 "DefaultExe"
+  !insertmacro ReadSetting $R2 "DefaultExeMagnet"
+  !insertmacro ReadSetting $R3 "DefaultAssociation"
+  !insertmacro ReadSetting $R4 "DefaultAssociationMagnet"
 
   ; Every file goes in under a temporary name first, so that a failure leaves an earlier
   ; installation whole.

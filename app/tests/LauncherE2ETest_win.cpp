@@ -184,22 +184,31 @@ TEST_F(LauncherE2E, TorrentPathWithOnlyAMagnetProgramDoesNotLaunchIt) {
   EXPECT_FALSE(ReadBytes(record_).has_value());
 }
 
-TEST_F(LauncherE2E, MissingRememberedProgramEndsSilentlyWithExitCodeZero) {
+TEST_F(LauncherE2E, MissingRememberedProgramOpensTheChooserAndEndsWithExitCodeZero) {
   Remember("DefaultExe", dir_ + "gone.exe");
-  EXPECT_EQ(RunProduct("\"C:\\a.torrent\""), 0u);
+  ChildProcess product("\"" + ProductPath() + "\" \"C:\\a.torrent\"");
+  const HWND chooser = WaitForWindow(product.Id(), "TfMain");
+  ASSERT_NE(chooser, nullptr) << DescribeProcess(product.Handle(), product.Id());
+  PostMessageA(chooser, WM_CLOSE, 0, 0);
+  EXPECT_EQ(product.Wait(10000), 0u);
 }
 
-TEST_F(LauncherE2E, ExceptionOutsideTheMessageLoopGetsTheFinalErrorBoxAndExitCodeOne) {
+// A remembered program of the wrong type: said once in the application's box, then the
+// chooser, as if none were remembered.
+TEST_F(LauncherE2E, WrongTypedRememberedProgramIsReportedOnceThenTheChooserOpens) {
   auto key = SeamDefault<RegistryBackend>().CreateKey(RegRoot::CurrentUser, "Software\\Velmarc\\Quorvane",
                                                       regaccess::kAllAccess);
   ASSERT_TRUE(key->SetValue("DefaultExe", regtype::kDword, std::string(4, '\0')));
   ChildProcess product("\"" + ProductPath() + "\" \"C:\\a.torrent\"");
-  const auto box = WaitForMessageBox(product.Id(), "Application Error");
-  ASSERT_TRUE(box.has_value());
-  EXPECT_EQ(box->text.rfind("Exception ERegistryException in module quorvane.exe at ", 0), 0u) << box->text;
-  EXPECT_NE(box->text.find(".\r\nInvalid data type for 'DefaultExe'"), std::string::npos) << box->text;
+  const auto box = WaitForMessageBox(product.Id(), "Quorvane");
+  ASSERT_TRUE(box.has_value()) << DescribeProcess(product.Handle(), product.Id());
+  EXPECT_EQ(box->text, "Invalid data type for 'DefaultExe'.");
   PressOk(box->window);
-  EXPECT_EQ(product.Wait(10000), 1u);
+  const HWND chooser = WaitForWindow(product.Id(), "TfMain");
+  ASSERT_NE(chooser, nullptr) << DescribeProcess(product.Handle(), product.Id());
+  EXPECT_TRUE(WindowsOf(product.Id(), "#32770").empty()) << "a second box";
+  PostMessageA(chooser, WM_CLOSE, 0, 0);
+  EXPECT_EQ(product.Wait(10000), 0u);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "assoc/AssocExt.h"
 #include "assoc/TorrentAssoc.h"
 #include "platform/Exception.h"
+#include "platform/HandOffMark.h"
 #include "platform/RegistryMemory.h"
 #include "platform/tests/RegistryBackends.h"
 #include "tests/support/RecordingMessageBoxes.h"
@@ -76,7 +77,7 @@ TEST_F(Launcher, HandsATorrentToTheRememberedProgramWithoutAWindowAndLetsItToThe
   shell_.files = {"C:\\Player\\p.exe"};
   EXPECT_EQ(Run({"C:\\My Files\\a.torrent"}), 0);
   ASSERT_EQ(shell_.launches.size(), 1u);
-  EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{"C:\\Player\\p.exe", "\"C:\\My Files\\a.torrent\"", true}));
+  EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{"C:\\Player\\p.exe", "\"C:\\My Files\\a.torrent\"", true, true}));
   EXPECT_EQ(chooserRuns_, 0);
   EXPECT_EQ(titles_, std::vector<std::string>{"Quorvane"});
 }
@@ -94,6 +95,7 @@ TEST_F(Launcher, ShiftHeldOpensTheChooserAndKeepsTheRememberedProgram) {
 TEST_F(Launcher, MagnetSchemeInCapitalsSelectsTheMagnetProgram) {
   SaveDefaultExe("C:\\t.exe", false);
   SaveDefaultExe("C:\\m.exe", true);
+  shell_.files = {"C:\\t.exe", "C:\\m.exe"};
   Run({"MAGNET:?xt=urn:btih:1"});
   ASSERT_EQ(shell_.launches.size(), 1u);
   EXPECT_EQ(shell_.launches[0].file, "C:\\m.exe");
@@ -106,12 +108,71 @@ TEST_F(Launcher, OnlyAMagnetProgramStoredOpensTheChooserForATorrent) {
   EXPECT_EQ(chooserRuns_, 1);
 }
 
-TEST_F(Launcher, AMissingRememberedProgramEndsTheRunSilently) {
-  SaveDefaultExe("C:\\gone.exe", false);
-  EXPECT_EQ(Run({"C:\\a.torrent"}), 0);
+// A remembered program that cannot start brings the chooser back, told which one it was, and
+// stays remembered until the user chooses again.
+TEST_F(Launcher, ARememberedProgramThatCannotStartOpensTheChooserNamingIt) {
+  struct Case {
+    const char* what;
+    bool exists;
+    bool refused;
+    size_t launches;
+  };
+  const Case cases[] = {{"gone", false, false, 0}, {"refusing to start", true, true, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    shell_ = RecordingShell();
+    chooserRuns_ = 0;
+    SaveDefaultExe("C:\\Player\\p.exe", false);
+    if (c.exists) shell_.files = {"C:\\Player\\p.exe"};
+    if (c.refused) shell_.refused = {"C:\\Player\\p.exe"};
+    EXPECT_EQ(Run({"C:\\a.torrent"}), 0);
+    EXPECT_EQ(shell_.launches.size(), c.launches);
+    EXPECT_EQ(chooserRuns_, 1);
+    EXPECT_EQ(unstartedProgram_, "C:\\Player\\p.exe");
+    EXPECT_TRUE(boxes_.boxes.empty());
+    EXPECT_EQ(ReadDefaultExe(false), "C:\\Player\\p.exe");
+  }
+}
+
+// Handing on to this program, a copy of it or its uninstaller would start them without end
+// (or the uninstall): such a remembered program counts as none.
+TEST_F(Launcher, NeverHandsOnToItselfACopyOrItsUninstaller) {
+  const std::string self = host_.exePath();
+  const std::string refused[] = {self, "c:\\program files\\QUORVANE\\Quorvane.EXE", "D:\\Copy\\quorvane.exe",
+                                 "C:\\Program Files\\Quorvane\\uninstall.exe", "D:\\Copy\\Uninstall.exe"};
+  for (const std::string& remembered : refused) {
+    SCOPED_TRACE(remembered);
+    shell_ = RecordingShell();
+    shell_.files = {self, remembered, "D:\\Copy\\quorvane.exe"};
+    chooserRuns_ = 0;
+    SaveDefaultExe(remembered, false);
+    EXPECT_EQ(Run({"C:\\a.torrent"}), 0);
+    EXPECT_TRUE(shell_.launches.empty());
+    EXPECT_EQ(chooserRuns_, 1);
+    EXPECT_EQ(unstartedProgram_, "") << "no complaint: the chooser simply opens";
+  }
+  // An uninstaller of something else is a program like any other.
+  shell_ = RecordingShell();
+  shell_.files = {"D:\\Other\\uninstall.exe"};
+  SaveDefaultExe("D:\\Other\\uninstall.exe", false);
+  Run({"C:\\a.torrent"});
   EXPECT_EQ(shell_.launches.size(), 1u);
-  EXPECT_TRUE(boxes_.boxes.empty());
-  EXPECT_EQ(chooserRuns_, 0);
+}
+
+// The mark goes with the program started, and only for the start: the guard that holds
+// whatever the registry says.
+TEST_F(Launcher, MarksItsHandOffAndAMarkedRunNeverHandsOffAgain) {
+  SaveDefaultExe("C:\\Player\\p.exe", false);
+  shell_.files = {"C:\\Player\\p.exe"};
+  Run({"C:\\a.torrent"});
+  ASSERT_EQ(shell_.launches.size(), 1u);
+  EXPECT_TRUE(shell_.launches[0].handOffMarked);
+  EXPECT_FALSE(HandOffMarked()) << "the mark is gone once the program started";
+
+  host_.startedByHandOff = true;
+  EXPECT_EQ(Run({"C:\\a.torrent"}), 0);
+  EXPECT_EQ(shell_.launches.size(), 1u) << "no second hand-off";
+  EXPECT_EQ(chooserRuns_, 1);
 }
 
 TEST_F(Launcher, SilentTakeOverForgetsTheRememberedProgramsAndLaunchesNothing) {
@@ -178,11 +239,46 @@ TEST_F(Launcher, AFailedSilentTakeOverShowsNothingAndEndsNonZero) {
   EXPECT_EQ(chooserRuns_, 0);
 }
 
-TEST_F(Launcher, ARegistryFailureOutsideTheTakeOverLeavesTheLauncher) {
-  registry_.CreateKey(RegRoot::CurrentUser, "Software\\Velmarc\\Quorvane", regaccess::kAllAccess)
-      ->SetValue("DefaultExe", regtype::kDword, std::string(4, '\0'));
-  EXPECT_THROW(Run({"C:\\a.torrent"}), ERegistryException);
-  EXPECT_EQ(chooserRuns_, 0);
+// A remembered program of the wrong type is said once, then counts as none: the chooser
+// opens. The take-over needs no remembered program and mends them with proper empty strings.
+TEST_F(Launcher, AWrongTypedRememberedProgramIsReportedOnceThenTheChooserOpens) {
+  const std::pair<uint32_t, std::string> wrong[] = {
+      {regtype::kDword, std::string("\1\0\0\0", 4)},
+      {regtype::kBinary, std::string("\xC0\0", 2)},
+      {regtype::kMultiSz, std::string("C:\\a.exe\0\0", 10)},
+  };
+  std::vector<std::string> reports;
+  host_.reportError = [&](std::exception_ptr error) {
+    try {
+      std::rethrow_exception(error);
+    } catch (const ERegistryException& e) {
+      reports.push_back(e.Message());
+    }
+  };
+  shell_.files = {host_.exePath()};
+  for (const auto& [setting, argument] : {std::pair<std::string, std::string>{"DefaultExe", "C:\\a.torrent"},
+                                          {"DefaultExeMagnet", "magnet:?xt=urn:btih:1"}}) {
+    for (const auto& [type, data] : wrong) {
+      SCOPED_TRACE(setting + " of type " + std::to_string(type));
+      auto key = registry_.CreateKey(RegRoot::CurrentUser, "Software\\Velmarc\\Quorvane", regaccess::kAllAccess);
+      key->SetValue(setting, type, data);
+      reports.clear();
+      chooserRuns_ = 0;
+      EXPECT_EQ(Run({argument}), 0);
+      EXPECT_EQ(reports, std::vector<std::string>{"Invalid data type for '" + setting + "'"});
+      EXPECT_EQ(chooserRuns_, 1);
+      EXPECT_TRUE(shell_.launches.empty());
+
+      EXPECT_EQ(Run({}), 0) << "the take-over";
+      EXPECT_EQ(reports.size(), 1u) << "nothing more to report";
+      uint32_t type_after = 0;
+      std::string data_after;
+      ASSERT_TRUE(key->QueryValue(setting, type_after, data_after));
+      EXPECT_EQ(type_after, regtype::kSz);
+      EXPECT_EQ(ReadDefaultExe(setting == "DefaultExeMagnet"), "");
+      boxes_.boxes.clear();
+    }
+  }
 }
 
 }  // namespace

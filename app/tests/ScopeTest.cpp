@@ -192,27 +192,33 @@ TEST_F(InstallerRuns, ATakeOverThatCouldWriteNothingEndsNonZero) {
   EXPECT_EQ(Run(kUserCopy, {"/silent", "/user", "/allusers"}), kExitBadOptions);
 }
 
-// A setting of the wrong type ends an installer's run at once: no box, nothing written over it.
-TEST_F(InstallerRuns, AWrongTypedSettingEndsTheRunNonZeroAndStays) {
+// A setting of the wrong type never stops an installer's run, nor shows a box: the take-over
+// writes proper strings over it, /unregister does without it and leaves it to the uninstaller.
+TEST_F(InstallerRuns, AWrongTypedSettingNeitherStopsNorHoldsTheRun) {
   const std::pair<uint32_t, std::string> wrong[] = {
       {regtype::kDword, std::string("\1\0\0\0", 4)},
       {regtype::kBinary, std::string("\xC0\0", 2)},
       {regtype::kMultiSz, std::string("C:\\a.exe\0\0", 10)},
   };
-  for (const char* setting : {"DefaultExe", "DefaultExeMagnet", "DefaultAssociation", "DefaultAssociationMagnet"}) {
-    for (const auto& [type, data] : wrong) {
-      for (const std::vector<std::string>& arguments :
-           {std::vector<std::string>{"/silent"}, {"/silent", "/user"}, {"/unregister", "/silent"}}) {
-        SCOPED_TRACE(std::string(setting) + " of type " + std::to_string(type) + ", " + arguments.front());
-        registry_.CreateKey(RegRoot::CurrentUser, "Software\\Velmarc\\Quorvane", regaccess::kAllAccess)
-            ->SetValue(setting, type, data);
-        const auto before = registry_.Snapshot(RegRoot::CurrentUser);
-        EXPECT_EQ(Run(kUserCopy, arguments), kExitSettingUnreadable);
-        EXPECT_EQ(registry_.Snapshot(RegRoot::CurrentUser), before);
-        registry_.OpenKey(RegRoot::CurrentUser, "Software\\Velmarc\\Quorvane", regaccess::kAllAccess)
-            ->DeleteValue(setting);
-      }
+  const char* settings[] = {"DefaultExe", "DefaultExeMagnet", "DefaultAssociation", "DefaultAssociationMagnet"};
+  for (const auto& [type, data] : wrong) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    auto key = registry_.CreateKey(RegRoot::CurrentUser, "Software\\Velmarc\\Quorvane", regaccess::kAllAccess);
+    for (const char* setting : settings) key->SetValue(setting, type, data);
+    EXPECT_EQ(Run(kUserCopy, {"/silent", "/user"}), kExitSuccess);
+    for (const char* setting : settings) {
+      uint32_t typeAfter = 0;
+      std::string dataAfter;
+      ASSERT_TRUE(key->QueryValue(setting, typeAfter, dataAfter)) << setting;
+      EXPECT_EQ(typeAfter, regtype::kSz) << setting;
     }
+    EXPECT_EQ(ReadDefaultExe(false), "");
+    EXPECT_EQ(GetDefaultAssociation(false), kFetcher) << "the owner found";
+
+    for (const char* setting : settings) key->SetValue(setting, type, data);
+    EXPECT_EQ(Run(kUserCopy, {"/unregister", "/silent", "/user"}), kExitSuccess);
+    EXPECT_EQ(Command(RegRoot::CurrentUser, "Quorvane.Torrent"), std::nullopt) << "the registration went";
+    registry_.DeleteKeyTree(RegRoot::CurrentUser, "Software\\Velmarc\\Quorvane");
   }
   EXPECT_TRUE(boxes_.boxes.empty());
 }

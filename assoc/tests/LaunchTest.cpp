@@ -59,8 +59,8 @@ TEST(ExecuteDownload, HandsTheQuotedArgumentToTheShellAndReportsItsAnswer) {
   EXPECT_TRUE(ExecuteDownload("C:\\Q\\vlc.exe", "magnet:?dn=x"));
   EXPECT_FALSE(ExecuteDownload("C:\\missing.exe", "C:\\a.torrent"));
   ASSERT_EQ(shell.launches.size(), 2u);
-  EXPECT_EQ(shell.launches[0], (test::RecordingShell::Launch{"C:\\Q\\vlc.exe", "\"magnet://?dn=x\"", true}));
-  EXPECT_EQ(shell.launches[1], (test::RecordingShell::Launch{"C:\\missing.exe", "\"C:\\a.torrent\"", true}));
+  EXPECT_EQ(shell.launches[0], (test::RecordingShell::Launch{"C:\\Q\\vlc.exe", "\"magnet://?dn=x\"", true, true}));
+  EXPECT_EQ(shell.launches[1], (test::RecordingShell::Launch{"C:\\missing.exe", "\"C:\\a.torrent\"", true, true}));
 }
 
 #ifdef _WIN32

@@ -592,30 +592,36 @@ TEST_F(InstallerRunsE2E, PerUserRunsWriteNothingUnderTheMachineEvenElevated) {
 }
 
 // Wrong-typed settings: a silent run or /unregister must neither show a box (it would hold the
-// setup: the run would not end) nor write over the value.
-TEST_F(InstallerRunsE2E, AWrongTypedSettingEndsInstallerRunsWithoutAWindowAndNonZero) {
-  ASSERT_EQ(RunAndWait("\"" + Product() + "\" /silent /user"), 0u);
+// setup: the run would not end) nor stop. The take-over writes proper strings over all four;
+// /unregister does without them. All four at once: any one that stopped a run fails it.
+TEST_F(InstallerRunsE2E, AWrongTypedSettingNeitherStopsNorHoldsInstallerRuns) {
+  const char* settings[] = {"DefaultExe", "DefaultExeMagnet", "DefaultAssociation", "DefaultAssociationMagnet"};
   const std::pair<DWORD, std::string> wrong[] = {
       {REG_DWORD, std::string("\1\0\0\0", 4)}, {REG_BINARY, std::string("\xC0\0", 2)},
       {REG_MULTI_SZ, std::string("C:\\a.exe\0\0", 10)}};
-  for (const char* setting : {"DefaultExe", "DefaultExeMagnet", "DefaultAssociation", "DefaultAssociationMagnet"}) {
+  const auto setAllWrong = [&](DWORD type, const std::string& data) {
     HKEY key = nullptr;
-    ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_ALL_ACCESS, &key), ERROR_SUCCESS);
-    const auto good = Raw(HKEY_CURRENT_USER, kSettingsKey, setting);
-    for (const auto& [type, data] : wrong) {
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    for (const char* setting : settings)
       RegSetValueExA(key, setting, 0, type, reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
-      for (const char* run : {" /silent", " /silent /user", " /unregister /silent /user"}) {
-        SCOPED_TRACE(std::string(setting) + " of type " + std::to_string(type) + ":" + run);
-        const auto before = Snapshot();
-        EXPECT_EQ(RunAndWait("\"" + Product() + "\"" + run, 20000), std::optional<DWORD>(kExitSettingUnreadable));
-        EXPECT_EQ(Snapshot(), before);
-      }
-    }
-    RegSetValueExA(key, setting, 0, good->type, reinterpret_cast<const BYTE*>(good->data.data()),
-                   static_cast<DWORD>(good->data.size()));
     RegCloseKey(key);
+  };
+  // A run ends in well under a second; six of them fit the test's limit even when each is slow.
+  constexpr DWORD kRunLimitMs = 15000;
+  for (const auto& [type, data] : wrong) {
+    SCOPED_TRACE("type " + std::to_string(type));
+    setAllWrong(type, data);
+    EXPECT_EQ(RunAndWait("\"" + Product() + "\" /silent /user", kRunLimitMs), 0u);
+    for (const char* setting : settings) EXPECT_EQ(Raw(HKEY_CURRENT_USER, kSettingsKey, setting)->type, DWORD(REG_SZ)) << setting;
+    EXPECT_EQ(Raw(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe"), Sz(""));
+    EXPECT_EQ(Raw(HKEY_CURRENT_USER, kSettingsKey, "DefaultAssociation"), Sz(client_)) << "the owner found";
+
+    setAllWrong(type, data);
+    EXPECT_EQ(RunAndWait("\"" + Product() + "\" /unregister /silent /user", kRunLimitMs), 0u);
+    EXPECT_FALSE(Raw(HKEY_CURRENT_USER, "Software\\Classes\\Quorvane.Torrent\\Shell\\Open\\Command", "").has_value())
+        << "the registration went";
   }
-  EXPECT_EQ(RunAndWait("\"" + Product() + "\" /unregister /silent /user"), 0u) << "with good settings again";
 }
 
 TEST_F(InstallerRunsE2E, DownloadAndRememberWhileTheUsersChoiceNamesQuorvaneKeepsTheStoredClient) {

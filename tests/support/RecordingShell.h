@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/HandOffMark.h"
 #include "platform/Shell.h"
 
 namespace qv::test {
@@ -16,11 +17,14 @@ class RecordingShell : public Shell {
     std::string file;
     std::string parameters;
     bool foregroundHandedOn = false;  // HandOnForeground came after the start before it
+    bool handOffMarked = false;       // the program would inherit the mark of a hand-off
     bool operator==(const Launch&) const = default;
   };
 
   intptr_t Open(std::string_view file, std::string_view parameters, void*) override {
-    launches.push_back({std::string(file), std::string(parameters), std::exchange(foregroundPending_, false)});
+    launches.push_back(
+        {std::string(file), std::string(parameters), std::exchange(foregroundPending_, false), HandOffMarked()});
+    if (refused.count(std::string(file)) > 0) return 5;  // access denied
     return files.count(std::string(file)) > 0 ? 42 : 2;  // 2: file not found
   }
   void HandOnForeground() override { foregroundPending_ = true; }
@@ -28,6 +32,7 @@ class RecordingShell : public Shell {
   bool FileExists(std::string_view path) override { return files.count(std::string(path)) > 0; }
 
   std::set<std::string> files;
+  std::set<std::string> refused;  // files that exist but do not start
   std::vector<Launch> launches;
   int notifications = 0;
 

@@ -145,7 +145,7 @@ TEST_F(ChooserActionsTest, PlayLaunchesThePlayerBesideTheExeAndRemembersOnlyThat
     actions_.lRunPlayMouseUp();
 
     ASSERT_EQ(shell_.launches.size(), 1u);
-    EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{kPlayer, c.parameters, true}));
+    EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{kPlayer, c.parameters, true, true}));
     EXPECT_EQ(view_.closes, 1);
     EXPECT_TRUE(view_.errors.empty());
     const bool magnet = IsMagnetURI(c.argument);
@@ -183,7 +183,7 @@ TEST_F(ChooserActionsTest, DownloadWithAnExistingClientLaunchesItWithoutAsking) 
   actions_.sDownloadMouseUp();
   EXPECT_TRUE(view_.dialogPresets.empty());
   ASSERT_EQ(shell_.launches.size(), 1u);
-  EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{kClient, std::string("\"") + kMagnet + "\"", true}));
+  EXPECT_EQ(shell_.launches[0], (RecordingShell::Launch{kClient, std::string("\"") + kMagnet + "\"", true, true}));
   EXPECT_EQ(view_.closes, 1);
   EXPECT_FALSE(Stored());
   EXPECT_FALSE(UserClasses("Magnet")) << "unticked: the association stays";
