@@ -125,9 +125,10 @@ std::u16string DecodeUtf8(std::string_view text) {
 }
 
 // Drops ".codeset" and "@modifier"; "C" and "POSIX" are English.
+// The language of a locale name; empty for none ("C" and "POSIX" name none).
 std::string NormalizeLanguage(std::string_view value) {
   std::string_view code = value.substr(0, value.find_first_of(".@"));
-  if (code == "C" || code == "POSIX") return "en";
+  if (code == "C" || code == "POSIX") return {};
   return std::string(code);
 }
 
@@ -176,15 +177,14 @@ void SetCatalogueRoot(std::string_view folder) {
   LoadCatalogue();
 }
 
-std::string ChooseLanguage(std::string_view languageVariable, std::string_view langVariable,
-                           std::string_view systemLanguage) {
+std::string ChooseLanguage(const LocaleVariables& variables, std::string_view systemLanguage) {
   // LANGUAGE is a priority list such as "de_AT:de"; its first entry counts.
-  std::string_view list = languageVariable;
+  std::string_view list = variables.language;
   while (!list.empty() && list.front() == ':') list.remove_prefix(1);
-  std::string language = NormalizeLanguage(list.substr(0, list.find(':')));
-  if (language.empty()) language = NormalizeLanguage(langVariable);
-  if (language.empty()) language = NormalizeLanguage(systemLanguage);
-  return language.empty() ? "en" : language;
+  for (const std::string_view value :
+       {list.substr(0, list.find(':')), variables.lcAll, variables.lcMessages, variables.lang, systemLanguage})
+    if (std::string language = NormalizeLanguage(value); !language.empty()) return language;
+  return "en";
 }
 
 }  // namespace qv

@@ -34,14 +34,21 @@ void UseLanguage(std::string_view language);
 // catalogue; empty text goes back to DefaultCatalogueRoot.
 void SetCatalogueRoot(std::string_view folder);
 
-// The user's language code: the first entry of the environment variable LANGUAGE, else LANG,
-// else the user's interface language of the system; "en" when none is known.
+// The user's language code, in gettext's order: the first entry of the environment variable
+// LANGUAGE, else LC_ALL, else LC_MESSAGES, else LANG, else the user's interface language of
+// the system; "en" when none is known.
 std::string UserLanguage();
+// The locale variables that name a language, in the order they count.
+struct LocaleVariables {
+  std::string_view language;  // LANGUAGE: a priority list such as "de_AT:de"
+  std::string_view lcAll;
+  std::string_view lcMessages;
+  std::string_view lang;
+};
 // The language code that the environment values and the system's language give, as
-// UserLanguage describes: the codeset (".UTF-8") and modifier ("@euro") are dropped, and
-// "C" and "POSIX" mean "en".
-std::string ChooseLanguage(std::string_view languageVariable, std::string_view langVariable,
-                           std::string_view systemLanguage);
+// UserLanguage describes: the codeset (".UTF-8") and modifier ("@euro") are dropped, and a
+// variable that is empty, "C" or "POSIX" names no language: the next one counts.
+std::string ChooseLanguage(const LocaleVariables& variables, std::string_view systemLanguage);
 
 // The folder "locale" beside the executable.
 std::string DefaultCatalogueRoot();

@@ -23,7 +23,10 @@ std::string ExecutableFolder() {
 
 }  // namespace
 
-std::string UserLanguage() { return ChooseLanguage(Environment("LANGUAGE"), Environment("LANG"), ""); }
+std::string UserLanguage() {
+  return ChooseLanguage({Environment("LANGUAGE"), Environment("LC_ALL"), Environment("LC_MESSAGES"), Environment("LANG")},
+                        "");
+}
 
 std::string DefaultCatalogueRoot() { return ExecutableFolder() + "/locale"; }
 

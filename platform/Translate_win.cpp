@@ -34,7 +34,8 @@ std::string SystemUiLanguage() {
 }  // namespace
 
 std::string UserLanguage() {
-  return ChooseLanguage(Environment("LANGUAGE"), Environment("LANG"), SystemUiLanguage());
+  return ChooseLanguage({Environment("LANGUAGE"), Environment("LC_ALL"), Environment("LC_MESSAGES"), Environment("LANG")},
+                        SystemUiLanguage());
 }
 
 std::string DefaultCatalogueRoot() { return ExtractFilePath(TApplication::Instance().ExeName()) + "locale"; }

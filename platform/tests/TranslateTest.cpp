@@ -6,29 +6,35 @@
 namespace qv {
 namespace {
 
-TEST(ChooseLanguage, EnvironmentBeforeSystemAndCodesetDropped) {
+// gettext's order: LANGUAGE, LC_ALL, LC_MESSAGES, LANG, then the system; a C or POSIX locale
+// names no language, so the next one counts (Debian's LANG=C.UTF-8 beside LC_ALL=de_DE).
+TEST(ChooseLanguage, GettextsOrderThenTheSystemWithCodesetDroppedAndCNamingNone) {
   struct Case {
-    const char* language;
-    const char* lang;
+    LocaleVariables variables;  // LANGUAGE, LC_ALL, LC_MESSAGES, LANG
     const char* system;
     const char* expected;
   };
   const Case cases[] = {
-      {"", "", "de_DE", "de_DE"},
-      {"", "de_AT.UTF-8", "fr_FR", "de_AT"},
-      {"pt_BR:pt", "de_DE.UTF-8", "fr_FR", "pt_BR"},
-      {":sv", "de_DE", "", "sv"},
-      {"", "sr_RS@latin", "", "sr_RS"},
-      {"", "de_DE.ISO-8859-15@euro", "", "de_DE"},
-      {"", "C.UTF-8", "de_DE", "en"},
-      {"", "C", "de_DE", "en"},
-      {"POSIX", "de_DE", "de_DE", "en"},
-      {"", "", "", "en"},
-      {"", ".UTF-8", "it_IT", "it_IT"},
+      {{"", "", "", ""}, "de_DE", "de_DE"},
+      {{"", "", "", "de_AT.UTF-8"}, "fr_FR", "de_AT"},
+      {{"pt_BR:pt", "it_IT", "es_ES", "de_DE.UTF-8"}, "fr_FR", "pt_BR"},
+      {{":sv", "", "", "de_DE"}, "", "sv"},
+      {{"", "de_DE.UTF-8", "", "C.UTF-8"}, "en_US", "de_DE"},
+      {{"", "", "ru_RU.UTF-8", "C.UTF-8"}, "en_US", "ru_RU"},
+      {{"", "ja_JP.UTF-8", "ru_RU.UTF-8", "de_DE"}, "", "ja_JP"},
+      {{"", "C", "", "de_DE"}, "fr_FR", "de_DE"},
+      {{"", "", "", "sr_RS@latin"}, "", "sr_RS"},
+      {{"", "", "", "de_DE.ISO-8859-15@euro"}, "", "de_DE"},
+      {{"", "", "", "C.UTF-8"}, "de_DE", "de_DE"},
+      {{"POSIX", "", "", "C"}, "de_DE", "de_DE"},
+      {{"", "C", "POSIX", "C.UTF-8"}, "", "en"},
+      {{"", "", "", ""}, "", "en"},
+      {{"", "", "", ".UTF-8"}, "it_IT", "it_IT"},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(ChooseLanguage(c.language, c.lang, c.system), c.expected)
-        << c.language << " | " << c.lang << " | " << c.system;
+    EXPECT_EQ(ChooseLanguage(c.variables, c.system), c.expected)
+        << c.variables.language << " | " << c.variables.lcAll << " | " << c.variables.lcMessages << " | "
+        << c.variables.lang << " | " << c.system;
 }
 
 TEST(Translate, GermanCatalogueOfTheBuild) {

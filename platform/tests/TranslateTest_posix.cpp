@@ -26,8 +26,10 @@ class ScopedVariable {
   std::optional<std::string> old_;
 };
 
-TEST(UserLanguage, ComesFromLanguageThenLang) {
+TEST(UserLanguage, ComesFromLanguageThenLcAllLcMessagesAndLang) {
   test::TranslationUnitReset reset;
+  const ScopedVariable all("LC_ALL", nullptr);
+  const ScopedVariable messages("LC_MESSAGES", nullptr);
   {
     const ScopedVariable language("LANGUAGE", nullptr);
     const ScopedVariable lang("LANG", "de_DE.UTF-8");
@@ -41,6 +43,18 @@ TEST(UserLanguage, ComesFromLanguageThenLang) {
     const ScopedVariable language("LANGUAGE", "fr:de");
     const ScopedVariable lang("LANG", "de_DE.UTF-8");
     EXPECT_EQ(UserLanguage(), "fr");
+  }
+  {
+    const ScopedVariable language("LANGUAGE", nullptr);
+    const ScopedVariable lang("LANG", "C.UTF-8");
+    const ScopedVariable all("LC_ALL", "ru_RU.UTF-8");
+    EXPECT_EQ(UserLanguage(), "ru_RU") << "Debian's C.UTF-8 beside the user's LC_ALL";
+  }
+  {
+    const ScopedVariable language("LANGUAGE", nullptr);
+    const ScopedVariable lang("LANG", "de_DE.UTF-8");
+    const ScopedVariable messages("LC_MESSAGES", "fr_FR.UTF-8");
+    EXPECT_EQ(UserLanguage(), "fr_FR");
   }
   {
     const ScopedVariable language("LANGUAGE", nullptr);

@@ -43,10 +43,13 @@ TEST(TranslateWindows, CataloguesLieBesideTheExecutable) {
   EXPECT_EQ(CatalogueFile("C:\\App\\locale", "de", "quorvane"), "C:\\App\\locale\\de\\LC_MESSAGES\\quorvane.mo");
 }
 
+// Debian's LANG=C.UTF-8 names no language: the user's LC_ALL counts before it.
 TEST(TranslateWindows, LanguageFromTheEnvironmentLoadsTheGermanCatalogue) {
   test::TranslationUnitReset reset;
   const ScopedVariable language("LANGUAGE", nullptr);
-  const ScopedVariable lang("LANG", "de_DE.UTF-8");
+  const ScopedVariable messages("LC_MESSAGES", nullptr);
+  const ScopedVariable lang("LANG", "C.UTF-8");
+  const ScopedVariable all("LC_ALL", "de_DE.UTF-8");
   UseLanguage("");
   TextDomain("quorvane");
   EXPECT_EQ(GetCurrentLanguage(), "de_DE");
@@ -57,7 +60,9 @@ TEST(TranslateWindows, LanguageFromTheEnvironmentLoadsTheGermanCatalogue) {
 
 TEST(TranslateWindows, WithoutEnvironmentTheUserInterfaceLanguageCounts) {
   const ScopedVariable language("LANGUAGE", nullptr);
-  const ScopedVariable lang("LANG", nullptr);
+  const ScopedVariable all("LC_ALL", nullptr);
+  const ScopedVariable messages("LC_MESSAGES", nullptr);
+  const ScopedVariable lang("LANG", "C.UTF-8");
   wchar_t name[LOCALE_NAME_MAX_LENGTH] = {};
   ASSERT_GT(LCIDToLocaleName(MAKELCID(GetUserDefaultUILanguage(), SORT_DEFAULT), name, LOCALE_NAME_MAX_LENGTH, 0), 0);
   std::string expected;
