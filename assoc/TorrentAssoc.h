@@ -56,6 +56,10 @@ void SetMagnetAssociation(std::string_view programPath, const TakeOverOptions& o
 // The scope in which this program's take-over keeps its records: CurrentUser when only the
 // per-user backup names it, else Both.
 AssocScope TakenOverScope(std::string_view selfPath);
+// The scope Setup recorded for the installation that holds the program at exePath: AllUsers
+// when the machine's uninstall entry names the program's folder, CurrentUser when the user's
+// does; Both for a copy that no entry names, or that both name.
+AssocScope InstalledScope(std::string_view exePath);
 // The roots a scope writes and removes, the one whose failure counts first.
 std::vector<RegRoot> ScopeRoots(AssocScope scope);
 // The program in the kind's classic record under one root, not merged; empty when none.
