@@ -101,12 +101,14 @@ struct UnregisterReport {
   KindHandBack magnet;
   bool complete = true;  // nothing under the scope's roots names the program any more
 };
-// Under each root of the scope: where a backup of this program's take-over exists, puts back
-// exactly what its records held before (AssocBackup.h); else, for each kind whose records
-// name the program, hands them to the stored download client when it exists, or removes
-// them. Then removes the Default apps registration of the root where it names this program,
-// and notifies the shell once. Records of other programs stay. Never raises for a refused
-// write or removal.
+// Under each root the user may write, the current user's and the machine's whatever the scope
+// (a take-over by hand may have written beyond it): where a backup of this program's
+// take-over exists, puts back exactly what its records held before (AssocBackup.h); else, for
+// each kind whose records name the program, hands them to the stored download client when it
+// exists, or removes them. Then removes the Default apps registration of the root where it
+// names this program, and notifies the shell once. Records of other programs stay. Only the
+// scope's roots count for `complete`; beyond them it is best effort. Never raises for a
+// refused write or removal.
 UnregisterReport UnregisterAssociations(std::string_view programPath, AssocScope scope = AssocScope::Both);
 
 }  // namespace qv
