@@ -22,6 +22,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (option == "/user") user = true;
     if (option == "/allusers") allUsers = true;
   }
+  command.scopeGiven = user || allUsers;
   command.conflictingScope = user && allUsers;
   command.scope = user == allUsers ? AssocScope::Both : user ? AssocScope::CurrentUser : AssocScope::AllUsers;
   return command;
@@ -48,17 +49,15 @@ int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& h
   // that would hold a silent setup.
   if (command.unregister || command.silent) {
     if (command.conflictingScope) return kExitBadOptions;
-    if (command.silent) {
-      try {
-        CheckSettingsReadable();
-      } catch (...) {
-        return kExitSettingUnreadable;  // the value stays as it is
-      }
-    } else {
-      CheckSettingsReadable();  // raising, it is shown as any start-up failure
+    // A setting of the wrong type must not keep the uninstaller from removing the program.
+    if (command.unregister) return RunUnregister(host.exePath(), command.silent, command.scope);
+    try {
+      CheckSettingsReadable();
+    } catch (...) {
+      return kExitSettingUnreadable;  // the value stays as it is
     }
-    return command.unregister ? RunUnregister(host.exePath(), command.silent, command.scope)
-                              : RunTakeOver(host.exePath(), true, command.scope);
+    const std::string exePath = host.exePath();
+    return RunTakeOver(exePath, true, command.scopeGiven ? command.scope : InstalledScope(exePath));
   }
   const std::string argument = arguments.empty() ? std::string() : arguments.front();
   // Read on every run, also when the run goes on to take over.
@@ -71,7 +70,7 @@ int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& h
       ExecuteDownload(remembered, argument);  // a failed launch is silent
       break;
     case LaunchWay::TakeOver:
-      return RunTakeOver(host.exePath(), false);
+      return RunTakeOver(host.exePath(), false, command.scopeGiven ? command.scope : InstalledScope(host.exePath()));
     case LaunchWay::Chooser:
       host.runChooser({});
       break;

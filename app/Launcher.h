@@ -39,6 +39,7 @@ struct CommandLine {
   bool unregister = false;  // "/unregister" first
   bool silent = false;      // "/silent" first, or after "/unregister"
   AssocScope scope = AssocScope::Both;
+  bool scopeGiven = false;  // "/user" or "/allusers"
   bool conflictingScope = false;
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
@@ -50,8 +51,10 @@ LaunchWay ChooseLaunchWay(const std::vector<std::string>& arguments, const std::
                           bool shiftHeld);
 bool IsSilentFlag(const std::vector<std::string>& arguments);
 
-// The whole start-up; returns the process exit code. A silent run or /unregister never shows
-// a box for a setting of the wrong type: it ends with kExitSettingUnreadable.
+// The whole start-up; returns the process exit code. A silent take-over never shows a box
+// for a setting of the wrong type: it ends with kExitSettingUnreadable. /unregister reads no
+// setting it could not do without. A take-over without a scope option keeps to the scope
+// that Setup recorded for this copy (InstalledScope).
 int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& host);
 
 // Reads the four settings; raises ERegistryException for one of the wrong type.
