@@ -24,6 +24,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     if (option == "/user") user = true;
     if (option == "/allusers") allUsers = true;
   }
+  command.scopeGiven = user || allUsers;
   command.conflictingScope = user && allUsers;
   command.scope = user == allUsers ? AssocScope::Both : user ? AssocScope::CurrentUser : AssocScope::AllUsers;
   return command;
@@ -63,11 +64,13 @@ int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& h
   // type, and /unregister reads only the download clients, where one it cannot read is none.
   if (command.unregister || command.silent) {
     if (command.conflictingScope) return kExitBadOptions;
-    return command.unregister ? RunUnregister(host.exePath(), command.silent, command.scope)
-                              : RunTakeOver(host.exePath(), true, command.scope);
+    // A take-over without a scope option keeps to the scope Setup recorded for this copy.
+    const std::string exePath = host.exePath();
+    return command.unregister ? RunUnregister(exePath, command.silent, command.scope)
+                              : RunTakeOver(exePath, true, command.scopeGiven ? command.scope : InstalledScope(exePath));
   }
   // The take-over forgets the remembered programs: it need not read them.
-  if (arguments.empty()) return RunTakeOver(host.exePath(), false);
+  if (arguments.empty()) return RunTakeOver(host.exePath(), false, InstalledScope(host.exePath()));
   const std::string& argument = arguments.front();
   const std::string remembered = UsableRememberedProgram(IsMagnetURI(argument), host);
   // The key is read only where it can change the way: an argument with a remembered program.

@@ -41,6 +41,7 @@ struct CommandLine {
   bool unregister = false;  // "/unregister" first
   bool silent = false;      // "/silent" first, or after "/unregister"
   AssocScope scope = AssocScope::Both;
+  bool scopeGiven = false;  // "/user" or "/allusers"
   bool conflictingScope = false;
 };
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
@@ -56,6 +57,8 @@ bool IsSilentFlag(const std::vector<std::string>& arguments);
 // read (a value of the wrong type) is reported once and counts as none; so does one that
 // is this program, a copy of it or its uninstaller, and any in a run started by a hand-off.
 // One that is gone or fails to start brings the chooser back, told which one it was.
+// A take-over without a scope option keeps to the scope that Setup recorded for this copy
+// (InstalledScope).
 int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& host);
 
 // Takes over the associations for the program at exePath in the scope and reports the result

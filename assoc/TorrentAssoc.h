@@ -56,6 +56,10 @@ void SetMagnetAssociation(std::string_view programPath, const TakeOverOptions& o
 // The scope in which this program's take-over keeps its records: CurrentUser when only the
 // per-user backup names it, else Both.
 AssocScope TakenOverScope(std::string_view selfPath);
+// The scope Setup recorded for the installation that holds the program at exePath: AllUsers
+// when the machine's uninstall entry names the program's folder, CurrentUser when the user's
+// does; Both for a copy that no entry names, or that both name.
+AssocScope InstalledScope(std::string_view exePath);
 // The roots a scope writes and removes, the one whose failure counts first.
 std::vector<RegRoot> ScopeRoots(AssocScope scope);
 // The program in the kind's classic record under one root, not merged; empty when none.
@@ -97,12 +101,14 @@ struct UnregisterReport {
   KindHandBack magnet;
   bool complete = true;  // nothing under the scope's roots names the program any more
 };
-// Under each root of the scope: where a backup of this program's take-over exists, puts back
-// exactly what its records held before (AssocBackup.h); else, for each kind whose records
-// name the program, hands them to the stored download client when it exists, or removes
-// them. Then removes the Default apps registration of the root where it names this program,
-// and notifies the shell once. Records of other programs stay. Never raises for a refused
-// write or removal.
+// Under each root the user may write, the current user's and the machine's whatever the scope
+// (a take-over by hand may have written beyond it): where a backup of this program's
+// take-over exists, puts back exactly what its records held before (AssocBackup.h); else, for
+// each kind whose records name the program, hands them to the stored download client when it
+// exists, or removes them. Then removes the Default apps registration of the root where it
+// names this program, and notifies the shell once. Records of other programs stay. Only the
+// scope's roots count for `complete`; beyond them it is best effort. Never raises for a
+// refused write or removal.
 UnregisterReport UnregisterAssociations(std::string_view programPath, AssocScope scope = AssocScope::Both);
 
 }  // namespace qv

@@ -146,7 +146,9 @@ UnregisterReport UnregisterAssociations(std::string_view programPath, AssocScope
       // An unreadable choice names no program.
     }
   }
-  for (RegRoot root : ScopeRoots(scope)) {
+  // Every root this user may write: a take-over by hand may have written beyond the scope of
+  // the installation, and nothing may name the program once its files are gone.
+  for (RegRoot root : ScopeRoots(AssocScope::Both)) {
     bool owned[2] = {false, false};
     for (int i = 0; i < 2; ++i) {
       try {
@@ -178,6 +180,7 @@ UnregisterReport UnregisterAssociations(std::string_view programPath, AssocScope
   for (int i = 0; i < 2; ++i)
     if (reports[i]->result == HandBack::NotOwned && chosen[i])
       *reports[i] = clients[i].empty() ? KindHandBack{HandBack::Removed, {}} : KindHandBack{HandBack::ToClient, clients[i]};
+  // Only the scope's own roots decide: beyond them the give-back was best effort.
   for (RegRoot root : ScopeRoots(scope)) {
     try {
       for (const AssociationKind* kind : kinds)

@@ -151,6 +151,24 @@ TEST_F(Unregister, ByTheStoredClientAndWhetherQuorvaneStillOwnsTheKinds) {
   }
 }
 
+// Whatever the installation's scope, records naming the program go under both roots: a
+// take-over by hand may have written beyond that scope.
+TEST_F(Unregister, EveryScopeHandsBackTheRecordsOfBothRoots) {
+  for (const AssocScope scope : {AssocScope::Both, AssocScope::CurrentUser, AssocScope::AllUsers}) {
+    SCOPED_TRACE(scope == AssocScope::Both ? "both" : scope == AssocScope::CurrentUser ? "per user" : "all users");
+    Reset();
+    const UnregisterReport report = UnregisterAssociations(kSelf, scope);
+    EXPECT_TRUE(report.complete);
+    EXPECT_EQ(report.torrent.result, HandBack::ToClient);
+    for (RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) {
+      SCOPED_TRACE(root == RegRoot::CurrentUser ? "HKCU" : "HKLM");
+      EXPECT_EQ(Raw(root, "Software\\Classes\\Torrent File\\Shell\\Open\\Command"), Command(kClient));
+      EXPECT_EQ(Raw(root, "Software\\Classes\\Magnet\\Shell\\Open\\Command"), Command(kClient));
+    }
+    ExpectNoRegistrationLeft();
+  }
+}
+
 TEST_F(Unregister, WithoutRightsToAllUsersThisUsersPartIsGivenBack) {
   registry_->Deny(RegRoot::LocalMachine, "Software", kWriteRights);
   const UnregisterReport report = UnregisterAssociations(kSelf);
