@@ -82,6 +82,31 @@ std::vector<std::string> TrackedKeys() {
 
 RawValue Sz(std::string_view text) { return {regtype::kSz, std::string(text) + '\0'}; }
 
+// An earlier version kept the backup inside the settings key: it is moved beside it, value by
+// value (the names are all known), and removed; an existing backup in the new place wins.
+void MoveLegacyBackup(RegRoot root) {
+  const std::string legacy(kLegacyRecordBackupKey);
+  if (!KeyExists(root, legacy)) return;
+  const auto program = ReadRaw(root, legacy, kProgramValue);
+  if (program && !ReadRaw(root, std::string(kRecordBackupKey), kProgramValue)) {
+    RegistrySeam::Get().DeleteKeyTree(root, std::string(kRecordBackupKey));
+    const auto copy = [&](const std::string& part, std::string_view name) {
+      if (const auto value = ReadRaw(root, legacy + part, name)) WriteRaw(root, std::string(kRecordBackupKey) + part, name, *value);
+    };
+    for (const std::string part : {"\\Original", "\\Written"}) {
+      RegistrySeam::Get().CreateKey(root, std::string(kRecordBackupKey) + part, regaccess::kAllAccess);
+      for (const TrackedValue& value : TrackedValues()) copy(part, BackupName(value.key, value.name));
+    }
+    RegistrySeam::Get().CreateKey(root, kNewKeysKey, regaccess::kAllAccess);
+    for (const std::string& key : TrackedKeys()) copy("\\NewKeys", key);
+    // Last, as when it is taken: the moved backup is complete once it names its program.
+    WriteRaw(root, std::string(kRecordBackupKey), kProgramValue, *program);
+  }
+  RegistrySeam::Get().DeleteKeyTree(root, legacy);
+  // Under the machine's root the settings key held nothing but the backup.
+  if (root == RegRoot::LocalMachine) DeleteIfEmpty(root, "Software\\Velmarc\\Quorvane");
+}
+
 }  // namespace
 
 std::vector<RecordValue> ClassicRecordValues(bool isMagnet, std::string_view programPath) {
@@ -103,10 +128,12 @@ std::vector<RecordValue> ClassicRecordValues(bool isMagnet, std::string_view pro
 }
 
 bool HasRecordBackup(RegRoot root) {
+  MoveLegacyBackup(root);
   return ReadRaw(root, std::string(kRecordBackupKey), kProgramValue).has_value();
 }
 
 std::string RecordBackupProgram(RegRoot root) {
+  MoveLegacyBackup(root);
   const auto program = ReadRaw(root, std::string(kRecordBackupKey), kProgramValue);
   if (!program || (program->type != regtype::kSz && program->type != regtype::kExpandSz)) return {};
   return program->data.substr(0, program->data.find('\0'));
@@ -153,11 +180,8 @@ bool RestoreClassicRecords(RegRoot root) {
   for (const std::string& key : TrackedKeys())
     if (ReadRaw(root, kNewKeysKey, key)) DeleteIfEmpty(root, key);
   backend.DeleteKeyTree(root, std::string(kRecordBackupKey));
-  // Under the machine's root the settings key holds nothing but the backup.
-  if (root == RegRoot::LocalMachine) {
-    DeleteIfEmpty(root, "Software\\Velmarc\\Quorvane");
-    DeleteIfEmpty(root, "Software\\Velmarc");
-  }
+  // Under the machine's root nothing else of Quorvane lives in the vendor's key.
+  if (root == RegRoot::LocalMachine) DeleteIfEmpty(root, "Software\\Velmarc");
   return true;
 }
 

@@ -1,7 +1,8 @@
 // What the classic records of .torrent and Magnet held before Quorvane first changed them,
 // kept per root so that the uninstall can give back exactly that: each value's type and data,
-// or that it did not exist, and which keys did not exist. Kept under the settings key of the
-// same root; taken once and never replaced by a later take-over.
+// or that it did not exist, and which keys did not exist. Kept in the same root beside the
+// settings key (which keeps no subkeys, and nothing machine-wide); taken once and never
+// replaced by a later take-over.
 #pragma once
 #include <string>
 #include <string_view>
@@ -11,7 +12,9 @@
 
 namespace qv {
 
-inline constexpr std::string_view kRecordBackupKey = "Software\\Velmarc\\Quorvane\\Backup";
+inline constexpr std::string_view kRecordBackupKey = "Software\\Velmarc\\QuorvaneBackup";
+// Where earlier versions kept it: moved to kRecordBackupKey when first met.
+inline constexpr std::string_view kLegacyRecordBackupKey = "Software\\Velmarc\\Quorvane\\Backup";
 
 // One REG_SZ value of a classic record; key from the root.
 struct RecordValue {

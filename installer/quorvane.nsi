@@ -654,6 +654,8 @@ Section "Uninstall"
   Call un.OtherInstallationExists
   ${If} $R9 == 0
     DeleteRegKey HKCU "${SETTINGS_KEY}"
+    ; Left only when the give-back failed and the user chose to remove Quorvane anyway.
+    DeleteRegKey HKCU "Software\Velmarc\QuorvaneBackup"
     DeleteRegKey /ifempty HKCU "Software\Velmarc"
   ${EndIf}
   ; The all-users registration that /unregister removed may leave its parent empty.

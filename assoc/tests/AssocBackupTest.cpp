@@ -167,6 +167,42 @@ TEST_P(RecordBackupContract, ABackupCutShortIsTakenAgain) {
   EXPECT_EQ(Get(RegRoot::CurrentUser, kCommand), original);
 }
 
+// An earlier version kept the backup inside the settings key, which keeps no subkeys: it is
+// read once, moved beside it and removed, and still gives back exactly what was there.
+TEST_P(RecordBackupContract, ABackupInsideTheSettingsKeyIsMovedBesideItAndGivesBackTheSame) {
+  const std::string legacy(kLegacyRecordBackupKey);
+  const Raw original{regtype::kDword, std::string("\x07\0\0\0", 4)};
+  const std::string quorvanes = "\"" + std::string(kSelf) + "\" \"%1\"";
+  for (RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) {
+    SCOPED_TRACE(root == RegRoot::CurrentUser ? "HKCU" : "HKLM");
+    Clean();
+    if (root == RegRoot::CurrentUser) Put(root, "Software\\Velmarc\\Quorvane", "DefaultExe", Sz("C:\\p.exe"));
+    Put(root, kCommand, "", Sz(quorvanes));
+    Put(root, legacy + "\\Original", std::string(kCommand) + "|", original);
+    Put(root, legacy + "\\Written", std::string(kCommand) + "|", Sz(quorvanes));
+    Put(root, legacy + "\\NewKeys", std::string(kProgId) + "\\DefaultIcon", Sz(""));
+    Put(root, legacy, "Program", Sz(kSelf));
+
+    EXPECT_EQ(RecordBackupProgram(root), kSelf);
+    EXPECT_FALSE(Exists(root, legacy)) << "moved";
+    EXPECT_EQ(Get(root, std::string(kRecordBackupKey) + "\\Original", std::string(kCommand) + "|"), original);
+
+    ASSERT_TRUE(RestoreClassicRecords(root));
+    EXPECT_EQ(Get(root, kCommand), original) << "type and data as they were";
+    EXPECT_FALSE(Exists(root, std::string(kRecordBackupKey)));
+    if (root == RegRoot::CurrentUser)
+      EXPECT_EQ(Get(root, "Software\\Velmarc\\Quorvane", "DefaultExe"), Sz("C:\\p.exe")) << "the settings stay";
+    else
+      EXPECT_FALSE(Exists(root, "Software\\Velmarc")) << "nothing machine-wide stays";
+  }
+  // A backup already beside the settings key wins over a stale one inside it.
+  Clean();
+  Put(RegRoot::CurrentUser, std::string(kRecordBackupKey), "Program", Sz(kSelf));
+  Put(RegRoot::CurrentUser, legacy, "Program", Sz("C:\\Old\\quorvane.exe"));
+  EXPECT_EQ(RecordBackupProgram(RegRoot::CurrentUser), kSelf);
+  EXPECT_FALSE(Exists(RegRoot::CurrentUser, legacy));
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RecordBackupContract, ::testing::ValuesIn(RegistryBackendFactories()),
                          [](const auto& info) { return info.param.name; });
 
