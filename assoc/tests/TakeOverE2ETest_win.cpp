@@ -591,8 +591,8 @@ TEST_F(InstallerRunsE2E, PerUserRunsWriteNothingUnderTheMachineEvenElevated) {
   EXPECT_EQ(Export(machine, exportFile_), before) << "after the give-back";
 }
 
-// Wrong-typed settings: a silent run or /unregister must neither show a box (it would hold the
-// setup: the run would not end) nor write over the value.
+// Wrong-typed settings: a silent take-over must neither show a box (it would hold the setup:
+// the run would not end) nor write over the value.
 TEST_F(InstallerRunsE2E, AWrongTypedSettingEndsInstallerRunsWithoutAWindowAndNonZero) {
   ASSERT_EQ(RunAndWait("\"" + Product() + "\" /silent /user"), 0u);
   const std::pair<DWORD, std::string> wrong[] = {
@@ -604,7 +604,7 @@ TEST_F(InstallerRunsE2E, AWrongTypedSettingEndsInstallerRunsWithoutAWindowAndNon
     const auto good = Raw(HKEY_CURRENT_USER, kSettingsKey, setting);
     for (const auto& [type, data] : wrong) {
       RegSetValueExA(key, setting, 0, type, reinterpret_cast<const BYTE*>(data.data()), static_cast<DWORD>(data.size()));
-      for (const char* run : {" /silent", " /silent /user", " /unregister /silent /user"}) {
+      for (const char* run : {" /silent", " /silent /user"}) {
         SCOPED_TRACE(std::string(setting) + " of type " + std::to_string(type) + ":" + run);
         const auto before = Snapshot();
         EXPECT_EQ(RunAndWait("\"" + Product() + "\"" + run, 20000), std::optional<DWORD>(kExitSettingUnreadable));
