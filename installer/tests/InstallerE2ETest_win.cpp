@@ -13,6 +13,7 @@
 #include <fstream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -268,6 +269,60 @@ std::vector<std::string> RegistryLinesNamingTheProduct(const std::string& export
   return found;
 }
 
+// A whole hive as `regedit /E` exports it: each key as its "[key]" line and each value as that
+// line followed by the value's line (continued lines joined), so that two exports compare
+// entry by entry.
+std::set<std::string> HiveEntries(const std::string& hive, const std::string& exportPath) {
+  DeleteFileA(exportPath.c_str());
+  if (RunTreeAndWait("regedit.exe /E \"" + exportPath + "\" " + hive, 120000) != 0u)
+    return {"<regedit /E " + hive + " failed>"};
+  const auto bytes = ReadBytes(exportPath);
+  if (!bytes || bytes->size() < 2) return {"<no export of " + hive + ">"};
+  // UTF-16LE after its byte-order mark.
+  std::wstring wide((bytes->size() - 2) / 2, L'\0');
+  std::copy_n(bytes->data() + 2, wide.size() * 2, reinterpret_cast<char*>(wide.data()));
+  const std::string text = Utf8(wide);
+  std::set<std::string> entries;
+  std::string key, value;
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    std::string line = text.substr(start, end - start);
+    start = end + 1;
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!value.empty()) line = line.substr(std::min(line.find_first_not_of(' '), line.size()));
+    value += line;
+    if (!value.empty() && value.back() == '\\' && value.front() != '[') {  // continued on the next line
+      value.pop_back();
+      continue;
+    }
+    if (value.rfind("[", 0) == 0) {
+      key = value;
+      entries.insert(key);
+    } else if (!value.empty() && value.rfind("REGEDIT", 0) != 0 && value.rfind("Windows Registry Editor", 0) != 0) {
+      entries.insert(key + " " + value);
+    }
+    value.clear();
+  }
+  return entries;
+}
+
+// Both hives a user's programs write.
+std::set<std::string> BothHives(const std::string& exportPath) {
+  std::set<std::string> entries = HiveEntries("HKEY_CURRENT_USER", exportPath);
+  entries.merge(HiveEntries("HKEY_LOCAL_MACHINE", exportPath));
+  return entries;
+}
+
+// The entries one export has and the other has not: "+ " new or changed, "- " gone or changed.
+std::vector<std::string> Changes(const std::set<std::string>& before, const std::set<std::string>& after) {
+  std::vector<std::string> changes;
+  for (const std::string& entry : after)
+    if (before.count(entry) == 0) changes.push_back("+ " + entry);
+  for (const std::string& entry : before)
+    if (after.count(entry) == 0) changes.push_back("- " + entry);
+  return changes;
+}
 
 // --- the chooser, as a user answers it with the keyboard ------------------------------------
 
@@ -399,6 +454,18 @@ class InstallerE2E : public ::testing::Test {
     const auto quiet = ReadText(root, kUninstallKey, "QuietUninstallString");
     ASSERT_TRUE(quiet.has_value());
     EXPECT_EQ(RunTreeAndWait(*quiet), 0u);
+  }
+
+  // Runs a copy of the folder's uninstaller, silent, with _?=: NSIS then runs it in place
+  // instead of handing over to a temporary copy of itself, so that its own exit code is seen.
+  // The copy lies in a temporary folder; the folder's own uninstaller goes as usual.
+  static std::optional<DWORD> UninstallSilentlyWithItsExitCode(const std::string& folder) {
+    const std::string copy = MakeTempDir("uninstaller") + "uninstall.exe";
+    if (!CopyTo(folder + "\\uninstall.exe", copy)) {
+      ADD_FAILURE() << "no uninstaller in " << folder;
+      return std::nullopt;
+    }
+    return RunTreeAndWait("\"" + copy + "\" /S _?=" + folder);
   }
 
   void ExpectNothingLeftIn(const std::string& folder) {
@@ -1008,18 +1075,17 @@ TEST_F(InstallerE2E, FolderPageRefusesTheOtherInstallationsFolderAndProposesAnot
   ExpectNothingLeftIn(proposed);
 }
 
-// A setting of the wrong type makes quorvane.exe end its silent runs with an error: Setup then
-// stops and takes its files away again, and the uninstaller removes nothing, so the
-// installation can still be uninstalled once the value is mended. The value stays as it was.
+// When quorvane.exe ends a silent run with an error, Setup stops and takes its files away
+// again, and the uninstaller stops with exit code 2 and removes nothing, so that the
+// installation can still be uninstalled once the program runs again. Setup's take-over fails
+// for a setting of the wrong type, which stays as it was; the uninstall's run fails through a
+// stand-in in the program's place that ends with an error.
 TEST_F(InstallerE2E, SilentSetupAndUninstallStopWhenTheProgramFails) {
   const std::string before = AssociationRecords();
   const DWORD wrongTyped = 7;
-  auto writeWrongTyped = [&] {
-    ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kSettingsKey.c_str(), "DefaultExe", REG_DWORD, &wrongTyped,
-                              sizeof wrongTyped),
-              ERROR_SUCCESS);
-  };
-  writeWrongTyped();
+  ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kSettingsKey.c_str(), "DefaultExe", REG_DWORD, &wrongTyped,
+                            sizeof wrongTyped),
+            ERROR_SUCCESS);
   const auto code = RunTreeAndWait("\"" + SetupProgram() + "\" /S");
   ASSERT_TRUE(code.has_value());
   EXPECT_NE(*code, 0u);
@@ -1030,17 +1096,146 @@ TEST_F(InstallerE2E, SilentSetupAndUninstallStopWhenTheProgramFails) {
 
   RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey.c_str());
   ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
-  writeWrongTyped();
-  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  const std::string program = PerUserFolder() + "\\quorvane.exe";
+  const std::string kept = MakeTempDir("program") + "quorvane.exe";
+  ASSERT_TRUE(CopyTo(program, kept));
+  ASSERT_TRUE(CopyTo(RecorderPath(), program));
+  {
+    // The stand-in ends with 2 when it cannot write its record.
+    ScopedEnv failing("QV_RECORD_FILE", "C:\\No Such Folder\\record.bin");
+    EXPECT_EQ(UninstallSilentlyWithItsExitCode(PerUserFolder()), 2u);
+  }
   ExpectInstalledIn(PerUserFolder(), HKEY_CURRENT_USER);
-  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe"), wrongTyped);
+  EXPECT_TRUE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
 
-  WriteText(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe", "");
+  ASSERT_TRUE(CopyTo(kept, program));
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(PerUserFolder());
   ExpectClientOpensBothKinds();
   EXPECT_EQ(AssociationRecords(), before);
 }
+
+// What Wine itself changes in both hives while programs run, whatever they do: its font set-up
+// notes the code pages of the last program that started it (quorvane.exe runs in UTF-8, the
+// test in 1252) in its own Fonts key and in the machine's OEM font, and a program's first
+// window makes Wine keep mouse settings under its own Temporary System Parameters key.
+bool ChangedByWineItself(const std::string& change) {
+  const std::string entry = change.substr(2);
+  for (const char* wine : {"[HKEY_CURRENT_USER\\Software\\Wine\\Fonts] \"Codepages\"=",
+                           "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts] "
+                           "\"OEMFONT.FON\"=",
+                           "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters]",
+                           "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters\\"})
+    if (entry.rfind(wine, 0) == 0) return true;
+  return false;
+}
+
+// Keys the installation creates and leaves empty, naming nothing of Quorvane: a debt of their
+// own, kept out of this check until it is paid. Only the empty key itself: a value or subkey
+// in it is a change of its own.
+bool LeftEmptyByTheInstallation(const std::string& change) {
+  for (const char* key : {"[HKEY_CURRENT_USER\\Software\\Classes]", "[HKEY_CURRENT_USER\\Software\\RegisteredApplications]",
+                          "[HKEY_LOCAL_MACHINE\\Software\\RegisteredApplications]",
+                          "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall]"})
+    if (change == std::string("+ ") + key) return true;
+  return false;
+}
+
+// The whole of both hives after an installation was taken over by hand and uninstalled,
+// against the export before it: every change left, what Wine itself changes aside.
+class HandTakeOverE2E : public InstallerE2E {
+ protected:
+  void SetUp() override {
+    InstallerE2E::SetUp();
+    clientRecords_ = AssociationRecords();
+    hivesBefore_ = BothHives(MakeTempDir("before") + "hives.reg");
+  }
+
+  // Setup for the scope, then the take-over by hand: with no argument, as a user starts it
+  // (OK on the box that reports it), or with /silent and no scope.
+  std::string InstallAndTakeOverByHand(bool allUsers, bool withBox) {
+    const HKEY root = allUsers ? HKEY_LOCAL_MACHINE : HKEY_CURRENT_USER;
+    EXPECT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S" + (allUsers ? " /ALLUSERS" : "")), 0u);
+    const std::string folder = ReadText(root, kUninstallKey, "InstallLocation").value_or("<no entry>");
+    const std::string program = folder + "\\quorvane.exe";
+    if (withBox) {
+      ChildProcess run("\"" + program + "\"");
+      const auto box = WaitForMessageBox(run.Id(), "Zantrope", 30000);
+      EXPECT_TRUE(box.has_value()) << "no box reported the take-over";
+      if (box) {
+        EXPECT_NE(box->text.find("successfully associated"), std::string::npos) << box->text;
+        PressOk(box->window);
+      }
+      EXPECT_EQ(run.Wait(30000), 0u);
+    } else {
+      EXPECT_EQ(RunTreeAndWait("\"" + program + "\" /silent"), 0u);
+    }
+    // Written in the installation's scope, and only there.
+    const std::string command = "\"" + program + "\" \"%1\"";
+    const std::string ownProgId = "Software\\Classes\\Quorvane.Torrent\\shell\\open\\command";
+    EXPECT_EQ(ReadText(root, ownProgId, ""), command);
+    EXPECT_FALSE(KeyExists(allUsers ? HKEY_CURRENT_USER : HKEY_LOCAL_MACHINE, "Software\\Classes\\Quorvane.Torrent"));
+    return folder;
+  }
+
+  void ExpectBothHivesAsBefore() {
+    ExpectClientOpensBothKinds();
+    EXPECT_EQ(AssociationRecords(), clientRecords_) << "the client's records, byte for byte";
+    std::vector<std::string> left;
+    for (const std::string& change : Changes(hivesBefore_, BothHives(MakeTempDir("after") + "hives.reg")))
+      if (!ChangedByWineItself(change) && !LeftEmptyByTheInstallation(change)) left.push_back(change);
+    EXPECT_EQ(left, std::vector<std::string>{});
+  }
+
+  std::string clientRecords_;
+  std::set<std::string> hivesBefore_;
+};
+
+TEST_F(HandTakeOverE2E, AllUsersInstallationTakenOverByHandAndUninstalledLeavesBothHivesAsBefore) {
+  const std::string folder = InstallAndTakeOverByHand(true, true);
+  EXPECT_EQ(UninstallSilentlyWithItsExitCode(folder), 0u);
+  ExpectNothingLeftIn(folder);
+  ExpectBothHivesAsBefore();
+}
+
+TEST_F(HandTakeOverE2E, PerUserInstallationTakenOverByHandAndUninstalledLeavesBothHivesAsBefore) {
+  const std::string folder = InstallAndTakeOverByHand(false, false);
+  EXPECT_EQ(UninstallSilentlyWithItsExitCode(folder), 0u);
+  ExpectNothingLeftIn(folder);
+  ExpectBothHivesAsBefore();
+}
+
+// The uninstall reads no setting it needs: with all four settings of one wrong type it still
+// completes and leaves nothing of Quorvane (one Setup run a type: no value stops it).
+struct WrongType {
+  const char* name;
+  DWORD type;
+  std::string data;
+};
+
+class WrongTypedSettingsE2E : public InstallerE2E, public ::testing::WithParamInterface<WrongType> {};
+
+TEST_P(WrongTypedSettingsE2E, SilentUninstallCompletesAndLeavesNothingOfQuorvane) {
+  ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
+  const std::string folder = PerUserFolder();
+  for (const char* setting : {"DefaultExe", "DefaultExeMagnet", "DefaultAssociation", "DefaultAssociationMagnet"})
+    ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kSettingsKey.c_str(), setting, GetParam().type, GetParam().data.data(),
+                              static_cast<DWORD>(GetParam().data.size())),
+              ERROR_SUCCESS)
+        << setting;
+
+  EXPECT_EQ(UninstallSilentlyWithItsExitCode(folder), 0u);
+
+  ExpectNothingLeftIn(folder);
+  EXPECT_FALSE(FolderExists(folder));
+  ExpectAssociationsGivenBackAndNoTrace();
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, WrongTypedSettingsE2E,
+                         ::testing::Values(WrongType{"Dword", REG_DWORD, std::string("\1\0\0\0", 4)},
+                                           WrongType{"Binary", REG_BINARY, std::string("\xC0\0", 2)},
+                                           WrongType{"MultiString", REG_MULTI_SZ, std::string("C:\\a.exe\0\0", 10)}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace qv::test
