@@ -1082,19 +1082,30 @@ TEST_F(InstallerE2E, FolderPageRefusesTheOtherInstallationsFolderAndProposesAnot
 // stand-in in the program's place that ends with an error.
 TEST_F(InstallerE2E, SilentSetupAndUninstallStopWhenTheProgramFails) {
   const std::string before = AssociationRecords();
-  const DWORD wrongTyped = 7;
-  ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kSettingsKey.c_str(), "DefaultExe", REG_DWORD, &wrongTyped,
-                            sizeof wrongTyped),
+  // A key kept in memory only (volatile) takes no lasting subkey: the take-over's write of the
+  // record below it fails for real, as a write refused for want of rights does.
+  constexpr const char* kBlockingKey = "Software\\Classes\\Torrent File";
+  // Its parent first, or that would be made volatile too (and with it all that goes below).
+  HKEY blocking = nullptr;
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &blocking,
+                            nullptr),
             ERROR_SUCCESS);
+  RegCloseKey(blocking);
+  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kBlockingKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
+                            &blocking, nullptr),
+            ERROR_SUCCESS);
+  RegCloseKey(blocking);
+  const std::string blocked = AssociationRecords();
   const auto code = RunTreeAndWait("\"" + SetupProgram() + "\" /S");
   ASSERT_TRUE(code.has_value());
   EXPECT_NE(*code, 0u);
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
   EXPECT_FALSE(FolderExists(PerUserFolder()));
-  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe"), wrongTyped);
-  EXPECT_EQ(AssociationRecords(), before);
+  EXPECT_EQ(AssociationRecords(), blocked);
 
+  ASSERT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, kBlockingKey), ERROR_SUCCESS);
   RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey.c_str());
+  ASSERT_FALSE(KeyExists(HKEY_CURRENT_USER, kBlockingKey));
   ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
   const std::string program = PerUserFolder() + "\\quorvane.exe";
   const std::string kept = MakeTempDir("program") + "quorvane.exe";
