@@ -13,5 +13,7 @@ int Quote(const Arguments& args);
 int Describe(const Arguments& args);
 int ParseName(const Arguments& args);
 int Owner(const Arguments& args);
+int Torrent(const Arguments& args);
+int MagnetSize(const Arguments& args);
 
 }  // namespace qvtool

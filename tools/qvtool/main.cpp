@@ -23,6 +23,8 @@ const Command kCommands[] = {
     {"describe", "describe PATH...    prints the description of each program, one a line", qvtool::Describe},
     {"parse-name", "parse-name          parses each line of stdin: CleanName, Title, Tags, Year, Site", qvtool::ParseName},
     {"owner", "owner               prints the Windows version and who opens .torrent files and magnet links", qvtool::Owner},
+    {"torrent", "torrent PATH...     prints status, name, size, files and playable files of each torrent", qvtool::Torrent},
+    {"magnet-size", "magnet-size LINK    prints the exact length a magnet link gives, or nothing", qvtool::MagnetSize},
 };
 
 int Usage() {
