@@ -1,4 +1,5 @@
-// Ownership of one kernel handle: threads, files and other objects closed with CloseHandle.
+// Ownership of kernel objects: threads, files and the like closed with CloseHandle, and open
+// registry keys.
 #pragma once
 #include <windows.h>
 
@@ -16,5 +17,12 @@ struct KernelHandleTraits {
 
 // Owns one kernel handle.
 using UniqueHandle = UniqueResource<HANDLE, KernelHandleTraits>;
+
+struct RegistryKeyTraits : NullIsEmpty<HKEY> {
+  static void Release(HKEY key) noexcept { RegCloseKey(key); }
+};
+
+// Owns one key that RegOpenKeyEx or RegCreateKeyEx opened.
+using RegistryKeyHandle = UniqueResource<HKEY, RegistryKeyTraits>;
 
 }  // namespace qv
