@@ -7,20 +7,6 @@
 namespace qv {
 namespace {
 
-class Library {
- public:
-  explicit Library(const char* name) : module_(name != nullptr ? LoadSystemLibrary(name) : nullptr) {}
-  ~Library() {
-    if (module_ != nullptr) FreeLibrary(module_);
-  }
-  Library(const Library&) = delete;
-  Library& operator=(const Library&) = delete;
-  HMODULE get() const { return module_; }
-
- private:
-  HMODULE module_;
-};
-
 std::string MapiErrorText(ULONG code) {
   switch (code) {
     case MAPI_E_FAILURE: return "General MAPI failure";
@@ -45,10 +31,10 @@ std::string MapiErrorText(ULONG code) {
 }  // namespace
 
 void SendMailWithClient(HWND parent, const MailMessage& message) {
-  Library mapi(mapiSendMailStandIn != nullptr ? nullptr : "mapi32.dll");
+  const LibraryHandle mapi(mapiSendMailStandIn != nullptr ? nullptr : LoadSystemLibrary("mapi32.dll"));
   const auto send = mapiSendMailStandIn != nullptr ? mapiSendMailStandIn
-                    : mapi.get() != nullptr
-                        ? reinterpret_cast<LPMAPISENDMAIL>(reinterpret_cast<void*>(GetProcAddress(mapi.get(), "MAPISendMail")))
+                    : mapi.Get() != nullptr
+                        ? reinterpret_cast<LPMAPISENDMAIL>(reinterpret_cast<void*>(GetProcAddress(mapi.Get(), "MAPISendMail")))
                         : nullptr;
   if (send == nullptr) throw EMapiError(MAPI_E_NOT_SUPPORTED, "No simple MAPI mail system is installed");
 

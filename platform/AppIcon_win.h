@@ -3,7 +3,7 @@
 #pragma once
 #include <windows.h>
 
-#include <utility>
+#include "platform/UniqueResource.h"
 
 namespace qv {
 
@@ -11,30 +11,10 @@ namespace qv {
 inline constexpr int kAppIconId = 1;
 
 // An icon this program loaded; DestroyIcon on release. Move-only.
-class IconHandle {
- public:
-  IconHandle() = default;
-  explicit IconHandle(HICON icon) : icon_(icon) {}
-  ~IconHandle() { Reset(); }
-  IconHandle(IconHandle&& other) noexcept : icon_(std::exchange(other.icon_, nullptr)) {}
-  IconHandle& operator=(IconHandle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      icon_ = std::exchange(other.icon_, nullptr);
-    }
-    return *this;
-  }
-  IconHandle(const IconHandle&) = delete;
-  IconHandle& operator=(const IconHandle&) = delete;
-  HICON Get() const { return icon_; }
-  void Reset() {
-    if (icon_ != nullptr) DestroyIcon(icon_);
-    icon_ = nullptr;
-  }
-
- private:
-  HICON icon_ = nullptr;
+struct IconTraits : NullIsEmpty<HICON> {
+  static void Release(HICON icon) noexcept { DestroyIcon(icon); }
 };
+using IconHandle = UniqueResource<HICON, IconTraits>;
 
 // The small and the large icon a window shows; set again when its DPI changes. A program
 // without the icon resource (a test program) keeps the system's default. The icons are

@@ -2,38 +2,17 @@
 #pragma once
 #include <windows.h>
 
-#include <utility>
+#include "platform/UniqueResource.h"
 
 namespace qv {
 
 // An HFONT, HBRUSH, HPEN or HBITMAP that this program created; DeleteObject on release.
 template <class Handle>
-class GdiObject {
- public:
-  GdiObject() = default;
-  explicit GdiObject(Handle handle) : handle_(handle) {}
-  ~GdiObject() { Reset(); }
-  GdiObject(GdiObject&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  GdiObject& operator=(GdiObject&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-  GdiObject(const GdiObject&) = delete;
-  GdiObject& operator=(const GdiObject&) = delete;
-
-  Handle Get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr; }
-  void Reset(Handle handle = nullptr) {
-    if (handle_ != nullptr) DeleteObject(handle_);
-    handle_ = handle;
-  }
-
- private:
-  Handle handle_ = nullptr;
+struct GdiObjectTraits : NullIsEmpty<Handle> {
+  static void Release(Handle handle) noexcept { DeleteObject(handle); }
 };
+template <class Handle>
+using GdiObject = UniqueResource<Handle, GdiObjectTraits<Handle>>;
 
 using FontHandle = GdiObject<HFONT>;
 using BrushHandle = GdiObject<HBRUSH>;
@@ -87,19 +66,21 @@ class WindowDC {
   HDC dc_;
 };
 
+// A memory DC this program created; DeleteDC on release.
+struct MemoryDcTraits : NullIsEmpty<HDC> {
+  static void Release(HDC dc) noexcept { DeleteDC(dc); }
+};
+
 // CreateCompatibleDC / DeleteDC.
 class MemoryDC {
  public:
   explicit MemoryDC(HDC like) : dc_(CreateCompatibleDC(like)) {}
-  ~MemoryDC() {
-    if (dc_ != nullptr) DeleteDC(dc_);
-  }
   MemoryDC(const MemoryDC&) = delete;
   MemoryDC& operator=(const MemoryDC&) = delete;
-  HDC Get() const { return dc_; }
+  HDC Get() const { return dc_.Get(); }
 
  private:
-  HDC dc_;
+  UniqueResource<HDC, MemoryDcTraits> dc_;
 };
 
 // Draws into an off-screen bitmap and copies it to the target in one step when it goes:

@@ -1,36 +1,28 @@
-// Ownership of one kernel handle: threads, files and other objects closed with CloseHandle.
+// Ownership of kernel objects: threads, files and the like closed with CloseHandle, and open
+// registry keys.
 #pragma once
 #include <windows.h>
 
-#include <utility>
+#include "platform/UniqueResource.h"
 
 namespace qv {
 
-// Owns one kernel handle.
-class UniqueHandle {
- public:
-  UniqueHandle() = default;
-  explicit UniqueHandle(HANDLE handle) : handle_(handle) {}
-  UniqueHandle(UniqueHandle&& other) noexcept : handle_(std::exchange(other.handle_, nullptr)) {}
-  UniqueHandle& operator=(UniqueHandle&& other) noexcept {
-    if (this != &other) {
-      Reset();
-      handle_ = std::exchange(other.handle_, nullptr);
-    }
-    return *this;
-  }
-  UniqueHandle(const UniqueHandle&) = delete;
-  UniqueHandle& operator=(const UniqueHandle&) = delete;
-  ~UniqueHandle() { Reset(); }
-  HANDLE Get() const { return handle_; }
-  explicit operator bool() const { return handle_ != nullptr && handle_ != INVALID_HANDLE_VALUE; }
-  void Reset() {
-    if (*this) CloseHandle(handle_);
-    handle_ = nullptr;
-  }
-
- private:
-  HANDLE handle_ = nullptr;
+// Kernel functions give failure as null or as INVALID_HANDLE_VALUE, depending on the
+// function: neither is closed.
+struct KernelHandleTraits {
+  static HANDLE Empty() noexcept { return nullptr; }
+  static bool IsEmpty(HANDLE handle) noexcept { return handle == nullptr || handle == INVALID_HANDLE_VALUE; }
+  static void Release(HANDLE handle) noexcept { CloseHandle(handle); }
 };
+
+// Owns one kernel handle.
+using UniqueHandle = UniqueResource<HANDLE, KernelHandleTraits>;
+
+struct RegistryKeyTraits : NullIsEmpty<HKEY> {
+  static void Release(HKEY key) noexcept { RegCloseKey(key); }
+};
+
+// Owns one key that RegOpenKeyEx or RegCreateKeyEx opened.
+using RegistryKeyHandle = UniqueResource<HKEY, RegistryKeyTraits>;
 
 }  // namespace qv

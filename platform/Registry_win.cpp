@@ -1,6 +1,7 @@
 // The real Windows registry behind RegistryBackend.
 #include <windows.h>
 
+#include "platform/Handle_win.h"
 #include "platform/Registry.h"
 
 namespace qv {
@@ -19,14 +20,11 @@ HKEY RootHandle(RegRoot root) {
 class WinRegistryKey : public RegistryKey {
  public:
   explicit WinRegistryKey(HKEY key) : key_(key) {}
-  ~WinRegistryKey() override { RegCloseKey(key_); }
-  WinRegistryKey(const WinRegistryKey&) = delete;
-  WinRegistryKey& operator=(const WinRegistryKey&) = delete;
 
   bool QueryValueInfo(std::string_view name, uint32_t& type, uint32_t& size) override {
     const std::string valueName(name);
     DWORD valueType = 0, byteCount = 0;
-    if (RegQueryValueExA(key_, valueName.c_str(), nullptr, &valueType, nullptr, &byteCount) != ERROR_SUCCESS)
+    if (RegQueryValueExA(key_.Get(), valueName.c_str(), nullptr, &valueType, nullptr, &byteCount) != ERROR_SUCCESS)
       return false;
     type = valueType;
     size = byteCount;
@@ -37,10 +35,10 @@ class WinRegistryKey : public RegistryKey {
     const std::string valueName(name);
     for (int attempt = 0; attempt < 4; ++attempt) {  // the value may grow between the two calls
       DWORD valueType = 0, byteCount = 0;
-      if (RegQueryValueExA(key_, valueName.c_str(), nullptr, &valueType, nullptr, &byteCount) != ERROR_SUCCESS)
+      if (RegQueryValueExA(key_.Get(), valueName.c_str(), nullptr, &valueType, nullptr, &byteCount) != ERROR_SUCCESS)
         return false;
       data.assign(byteCount, '\0');
-      const LONG status = RegQueryValueExA(key_, valueName.c_str(), nullptr, &valueType,
+      const LONG status = RegQueryValueExA(key_.Get(), valueName.c_str(), nullptr, &valueType,
                                            reinterpret_cast<BYTE*>(data.data()), &byteCount);
       if (status == ERROR_MORE_DATA) continue;
       if (status != ERROR_SUCCESS) return false;
@@ -53,24 +51,24 @@ class WinRegistryKey : public RegistryKey {
 
   bool SetValue(std::string_view name, uint32_t type, std::string_view data) override {
     const std::string valueName(name);
-    return RegSetValueExA(key_, valueName.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
+    return RegSetValueExA(key_.Get(), valueName.c_str(), 0, type, reinterpret_cast<const BYTE*>(data.data()),
                           static_cast<DWORD>(data.size())) == ERROR_SUCCESS;
   }
 
   bool DeleteValue(std::string_view name) override {
     const std::string valueName(name);
-    return RegDeleteValueA(key_, valueName.c_str()) == ERROR_SUCCESS;
+    return RegDeleteValueA(key_.Get(), valueName.c_str()) == ERROR_SUCCESS;
   }
 
   bool IsEmpty() override {
     DWORD subKeys = 0, values = 0;
-    return RegQueryInfoKeyA(key_, nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr, nullptr,
-                            nullptr, nullptr) == ERROR_SUCCESS &&
+    return RegQueryInfoKeyA(key_.Get(), nullptr, nullptr, nullptr, &subKeys, nullptr, nullptr, &values, nullptr,
+                            nullptr, nullptr, nullptr) == ERROR_SUCCESS &&
            subKeys == 0 && values == 0;
   }
 
  private:
-  HKEY key_;
+  RegistryKeyHandle key_;
 };
 
 class WinRegistry : public RegistryBackend {

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Exception.h"
+#include "platform/UniqueResource.h"
 
 namespace qv {
 
@@ -21,6 +22,12 @@ inline HMODULE LoadSystemLibrary(const char* dll) {
   }
   return module;
 }
+
+// A DLL loaded for a while (LoadLibrary, LoadSystemLibrary); FreeLibrary on release.
+struct LibraryTraits : NullIsEmpty<HMODULE> {
+  static void Release(HMODULE module) noexcept { FreeLibrary(module); }
+};
+using LibraryHandle = UniqueResource<HMODULE, LibraryTraits>;
 
 // The function `name` of the system DLL `dll`, loaded on the first call; raises EOSError
 // when the DLL or the function is missing.
