@@ -107,6 +107,20 @@ Value ValueAt(std::string_view s, size_t pos) {
   return value;
 }
 
+// The end of a value of checked data found by ValueAt.
+size_t EndOf(std::string_view s, const Value& value) { return value.end != kBad ? value.end : ValueEnd(s, value.begin); }
+
+// The value at pos of checked data, a container's end left to be found when needed (EndOf):
+// a walk that stops early never scans what it did not reach.
+Value LazyValueAt(std::string_view s, size_t pos) {
+  if (s[pos] != 'l' && s[pos] != 'd') return ValueAt(s, pos);
+  Value value;
+  value.kind = s[pos];
+  value.begin = pos;
+  value.end = kBad;
+  return value;
+}
+
 // Calls visit(key, value) for each entry of a checked dictionary, in the file's order, until
 // it returns false.
 template <class Visit>
@@ -115,9 +129,9 @@ void ForEachEntry(std::string_view s, const Value& dict, Visit&& visit) {
   while (s[p] != 'e') {
     std::string_view key;
     p = StringEnd(s, p, &key);
-    const Value value = ValueAt(s, p);
-    p = value.end;
+    const Value value = LazyValueAt(s, p);
     if (!visit(key, value)) return;
+    p = EndOf(s, value);
   }
 }
 
@@ -126,20 +140,25 @@ template <class Visit>
 void ForEachItem(std::string_view s, const Value& list, Visit&& visit) {
   size_t p = list.begin + 1;
   while (s[p] != 'e') {
-    const Value value = ValueAt(s, p);
-    p = value.end;
+    const Value value = LazyValueAt(s, p);
     if (!visit(value)) return;
+    p = EndOf(s, value);
   }
 }
 
-// The first entry of each wanted key: a key that stands twice counts once, first.
+// The first entry of each wanted key: a key that stands twice counts once, first. The walk
+// ends once every key was found.
 template <size_t N>
 std::array<Value, N> FirstEntries(std::string_view s, const Value& dict, const std::array<std::string_view, N>& keys) {
   std::array<Value, N> found{};
+  size_t missing = N;
   ForEachEntry(s, dict, [&](std::string_view key, const Value& value) {
     for (size_t i = 0; i < N; ++i)
-      if (!found[i] && key == keys[i]) found[i] = value;
-    return true;
+      if (!found[i] && key == keys[i]) {
+        found[i] = value;
+        --missing;
+      }
+    return missing > 0;
   });
   return found;
 }
@@ -353,7 +372,7 @@ bool IsPlayableFileName(std::string_view fileName) {
 
 TorrentSummary ReadTorrentBytes(std::string_view s) {
   if (s.empty() || s[0] != 'd' || ValueEnd(s, 0) == kBad) return Malformed();
-  const Value top = ValueAt(s, 0);
+  const Value top = LazyValueAt(s, 0);
   static constexpr std::array<std::string_view, 1> kInfo{"info"};
   const Value info = FirstEntries(s, top, kInfo)[0];
   if (info.kind != 'd') return Malformed();
