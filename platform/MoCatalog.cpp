@@ -83,9 +83,10 @@ MoCatalog MoCatalog::FromBytes(std::string_view bytes) {
     if (original.empty()) {
       catalogue.header_ = std::string(translation);
     } else if (!FirstForm(translation).empty()) {
-      catalogue.translations_.emplace(FirstForm(original), FirstForm(translation));
+      catalogue.translations_.emplace(FirstForm(original), translation);
     }
   }
+  catalogue.plural_ = PluralRule::Parse(catalogue.HeaderField("Plural-Forms"));
   return catalogue;
 }
 
@@ -109,7 +110,21 @@ std::optional<MoCatalog> MoCatalog::FromFileIfPresent(const std::string& path) {
 std::optional<std::string_view> MoCatalog::Find(std::string_view message) const {
   const auto it = translations_.find(message);
   if (it == translations_.end()) return std::nullopt;
-  return std::string_view(it->second);
+  return FirstForm(it->second);
+}
+
+std::optional<std::string_view> MoCatalog::FindPlural(std::string_view singular, unsigned long n) const {
+  const auto it = translations_.find(singular);
+  if (it == translations_.end()) return std::nullopt;
+  std::string_view forms = it->second;
+  for (unsigned long form = plural_.FormFor(n); form > 0; --form) {
+    const size_t end = forms.find('\0');
+    if (end == std::string_view::npos) return std::nullopt;
+    forms.remove_prefix(end + 1);
+  }
+  const std::string_view text = FirstForm(forms);
+  if (text.empty()) return std::nullopt;
+  return text;
 }
 
 std::string MoCatalog::HeaderField(std::string_view field) const {

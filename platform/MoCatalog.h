@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "platform/Exception.h"
+#include "platform/PluralForms.h"
 
 namespace qv {
 
@@ -29,6 +30,9 @@ class MoCatalog {
   // The translation of `message` (the first form for a plural entry); none for an unknown
   // message, an empty translation or the empty message.
   std::optional<std::string_view> Find(std::string_view message) const;
+  // The form of a plural entry for the count, by the catalogue's Plural-Forms rule; none for
+  // an unknown message or an empty form.
+  std::optional<std::string_view> FindPlural(std::string_view singular, unsigned long n) const;
   // A field of the catalogue's header ("POT-Creation-Date", "Content-Type", ...), its
   // name compared without regard to ASCII case; empty when missing.
   std::string HeaderField(std::string_view field) const;
@@ -37,8 +41,11 @@ class MoCatalog {
   bool Empty() const { return translations_.empty() && header_.empty(); }
 
  private:
+  // Keyed by the message (a plural entry by its singular); a plural entry's forms separated
+  // by NULs.
   std::map<std::string, std::string, std::less<>> translations_;
   std::string header_;
+  PluralRule plural_;
 };
 
 }  // namespace qv

@@ -147,6 +147,14 @@ std::string Tr(std::string_view message) {
   return state.utf8 ? WideToAnsi(DecodeUtf8(*translation)) : std::string(*translation);
 }
 
+std::string TrN(std::string_view singular, std::string_view plural, unsigned long n) {
+  const TranslationState& state = State();
+  const std::optional<std::string_view> translation =
+      singular.empty() ? std::nullopt : state.catalogue.FindPlural(singular, n);
+  if (!translation) return std::string(n == 1 ? singular : plural);
+  return state.utf8 ? WideToAnsi(DecodeUtf8(*translation)) : std::string(*translation);
+}
+
 std::string FillIn(std::string_view format, std::initializer_list<std::string_view> values) {
   std::string text;
   auto value = values.begin();

@@ -15,6 +15,9 @@ void TextDomain(std::string_view domain);
 // The translation of one message in the current domain; the message itself without one.
 // The empty message stays empty.
 std::string Tr(std::string_view message);
+// The translation of a message whose form depends on a count, by the catalogue's plural
+// rule; without one, `singular` for 1 and `plural` otherwise (English's rule).
+std::string TrN(std::string_view singular, std::string_view plural, unsigned long n);
 // Marks a text for the catalogue without translating it here (it is translated later, for
 // instance by TranslateWindow); gives the text back unchanged.
 constexpr const char* TrMark(const char* message) { return message; }

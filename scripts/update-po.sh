@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Extracts the texts that the code passes to Tr (or marks with TrMark) into po/quorvane.pot
+# Extracts the texts that the code passes to Tr and TrN (or marks with TrMark) into po/quorvane.pot
 # and merges them into every translation po/*.po; translate what msgmerge leaves empty or
 # fuzzy afterwards.
 #   scripts/update-po.sh           update po/quorvane.pot and po/*.po
@@ -13,7 +13,7 @@ extract() {
   # The program's sources; tests, fuzz targets and benchmarks translate nothing.
   find app assoc crash link platform ui \( -name '*.cpp' -o -name '*.h' \) -not -path '*/tests/*' |
     LC_ALL=C sort |
-    xgettext --files-from=- --language=C++ --from-code=UTF-8 --keyword --keyword=Tr --keyword=TrMark \
+    xgettext --files-from=- --language=C++ --from-code=UTF-8 --keyword --keyword=Tr --keyword=TrMark --keyword=TrN:1,2 \
       --add-location=file --package-name=Quorvane --package-version=1.0 --output="$1"
 }
 

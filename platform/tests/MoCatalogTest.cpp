@@ -35,6 +35,11 @@ TEST(MoCatalog, ReadsMsgfmtCataloguesOfBothByteOrders) {
     // A plural entry answers for its singular with its first form.
     EXPECT_EQ(catalogue.Find("%d file"), "%d Datei");
     EXPECT_EQ(catalogue.Find("%d files"), std::nullopt);
+    // Its forms by the catalogue's rule, "n != 1".
+    EXPECT_EQ(catalogue.FindPlural("%d file", 1), "%d Datei");
+    for (const unsigned long n : {0ul, 2ul, 21ul}) EXPECT_EQ(catalogue.FindPlural("%d file", n), "%d Dateien") << n;
+    EXPECT_EQ(catalogue.FindPlural("Cancel", 5), std::nullopt) << "no second form: the English text serves";
+    EXPECT_EQ(catalogue.FindPlural("%d files", 2), std::nullopt);
     // Entries with a context, fuzzy and untranslated ones, and the header are no answers.
     for (const char* message : {"Open", "Close", "Untranslated", "", "cancel"})
       EXPECT_EQ(catalogue.Find(message), std::nullopt) << message;
