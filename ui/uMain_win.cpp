@@ -186,7 +186,10 @@ void TfMain::FormCreate() {
   qv::TorrentParam = FirstArgument();
   qv::IsMagnet = IsMagnetURI(qv::TorrentParam);
   FTorrentName = TorrentNameSource(qv::TorrentParam, qv::IsMagnet);
-  SetDownloadHandler(GetDefaultAssociation(qv::IsMagnet));
+  // A setting that cannot be read is said once; the window still opens whole, with no client.
+  SetDownloadHandler(OfferedDownloadClient(qv::IsMagnet, ExeName(), [](std::exception_ptr error) {
+    TApplication::Instance().ShowException(error);
+  }));
   std::string CleanName, Title, Tags, Year, Site;
   ParseTorrentName(FTorrentName, CleanName, Title, Tags, Year, Site);
   lName.SetCaption(CleanName);
@@ -273,6 +276,10 @@ std::optional<std::string> TfMain::RunOpenDialog(const std::string& fileName) {
 
 void TfMain::ShowLaunchError(const std::string& message) {
   MessageBoxA(Window(), message.c_str(), Tr("Error").c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TfMain::ShowRefusedClient(const std::string& message) {
+  MessageBoxA(Window(), message.c_str(), Tr("Select the download client").c_str(), MB_OK | MB_ICONWARNING);
 }
 
 void TfMain::Close() { SendMessageA(Window(), WM_CLOSE, 0, 0); }

@@ -85,6 +85,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   void SetPanelPressed(ChooserControl panel, bool pressed) override;
   std::optional<std::string> RunOpenDialog(const std::string& fileName) override;
   void ShowLaunchError(const std::string& message) override;
+  void ShowRefusedClient(const std::string& message) override;
   void Close() override;
   void* Handle() const override { return TWindowBase::Handle(); }
   HWND Window() const { return TWindowBase::Handle(); }
