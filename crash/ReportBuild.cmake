@@ -33,6 +33,6 @@ if(WIN32)
   # The shipped program's report, through its dialog (Wine and Xvfb).
   add_executable(qv_report_e2e_tests tests/ReportE2ETest_win.cpp)
   target_link_libraries(qv_report_e2e_tests PRIVATE qv_test_support ${QV_GTEST} ${QV_GTEST_MAIN})
-  add_dependencies(qv_report_e2e_tests quorvane)
+  add_dependencies(qv_report_e2e_tests quorvane arg_recorder)
   qv_add_test_exe(qv_report_e2e_tests)
 endif()

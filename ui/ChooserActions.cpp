@@ -33,16 +33,17 @@ void ChooserActions::lRunPlayMouseUp() {
   lPlayMouseUp(ChooserControl::pPlay);
   // The player is not looked for: a missing one shows the launch error.
   const std::string player = ExtractFilePath(view_.ExeName()) + "vlc.exe";
-  // Stored before the launch, and kept when the launch fails.
-  if (view_.RememberChecked()) SaveDefaultExe(player, view_.IsMagnet());
+  // Stored before the launch, and kept when the launch fails; never this program itself (run
+  // as vlc.exe), which every later open would start again and again.
+  if (view_.RememberChecked() && !IsSelfOrUninstaller(player, view_.ExeName())) SaveDefaultExe(player, view_.IsMagnet());
   Launch(player);
 }
 
 void ChooserActions::sDownloadMouseUp() {
   lPlayMouseUp(ChooserControl::pDownload);
-  if (!FileExists(view_.DownloadHandler())) {
+  if (!HasUsableClient()) {
     bSelectAppClick();
-    if (!FileExists(view_.DownloadHandler())) return;
+    if (!HasUsableClient()) return;
   }
   const std::string client = view_.DownloadHandler();
   if (view_.RememberChecked()) {
@@ -75,6 +76,12 @@ void ChooserActions::sDownloadMouseUp() {
 void ChooserActions::bSelectAppClick() {
   const std::optional<std::string> chosen = view_.RunOpenDialog(view_.DownloadHandler());
   if (!chosen) return;
+  // As the client, this program would hand every open of the kind back to itself, without
+  // end; the uninstaller would uninstall.
+  if (IsSelfOrUninstaller(*chosen, view_.ExeName())) {
+    view_.ShowRefusedClient(RefusedClientText(*chosen));
+    return;
+  }
   view_.SetDownloadHandler(*chosen);
   // Stored whether or not the choice is to be remembered: start-up offers it next time.
   SaveDefaultAssociation(*chosen, view_.IsMagnet());
@@ -113,6 +120,11 @@ void ChooserActions::OpenPage(const std::string& address) {
   ShellSeam::Get().Open(address, "", view_.Handle());
 }
 
+bool ChooserActions::HasUsableClient() const {
+  const std::string client = view_.DownloadHandler();
+  return FileExists(client) && !IsSelfOrUninstaller(client, view_.ExeName());
+}
+
 void ChooserActions::Launch(const std::string& programPath) {
   if (ExecuteDownload(programPath, view_.TorrentParam()))
     view_.Close();
@@ -121,6 +133,12 @@ void ChooserActions::Launch(const std::string& programPath) {
 }
 
 std::string LaunchErrorText(std::string_view path) { return Tr("Can not execute file") + " " + std::string(path); }
+
+std::string RefusedClientText(std::string_view path) {
+  return FillIn(Tr("%s is Quorvane or its uninstaller, not a download client. Choose the program that downloads "
+                   "your torrents."),
+                {path});
+}
 
 std::string PercentEncodeQueryValue(std::string_view text) {
   static constexpr char kHex[] = "0123456789ABCDEF";

@@ -56,6 +56,8 @@ class ChooserView {
   // The launch error dialog: modal, centred on the screen, caption "Error", an error icon,
   // one "OK" button, this text.
   virtual void ShowLaunchError(const std::string& message) = 0;
+  // Why a picked program cannot be the download client: modal, owned by the window.
+  virtual void ShowRefusedClient(const std::string& message) = 0;
   // Closes the window, which ends the run.
   virtual void Close() = 0;
   // The window handle, as owner of what the shell opens.
@@ -75,8 +77,11 @@ class ChooserActions {
   // Play action: launches the player beside the executable.
   void lRunPlayMouseUp();
   // Download action: launches the download client, asking for one first if there is none.
+  // This program and its uninstaller count as none: they would hand the argument back here,
+  // or uninstall.
   void sDownloadMouseUp();
-  // Client picking through the open-file dialog.
+  // Client picking through the open-file dialog. This program, a copy of it or its
+  // uninstaller is refused with a message, and nothing changes.
   void bSelectAppClick();
   void bCancelClick();
   // Key preview: Space and Enter press the focused panel on key down and run its action on
@@ -92,6 +97,8 @@ class ChooserActions {
 
  private:
   void Launch(const std::string& programPath);
+  // A client to launch: a file exists there, and it is neither this program nor its uninstaller.
+  bool HasUsableClient() const;
   void OpenPage(const std::string& address);
 
   ChooserView& view_;
@@ -100,6 +107,8 @@ class ChooserActions {
 
 // The text of the launch error dialog: the translated "Can not execute file", one blank, the path.
 std::string LaunchErrorText(std::string_view path);
+// The message that refuses a picked program as the download client, naming its path.
+std::string RefusedClientText(std::string_view path);
 // The text as a URI query value: unreserved characters (letters, digits, "-", ".", "_", "~")
 // kept, every other byte as "%" and two upper-case hexadecimal digits.
 std::string PercentEncodeQueryValue(std::string_view text);

@@ -24,6 +24,7 @@ enum class ChooserId : int {
   bSelectApp,
   cbRemember,
   bCancel,
+  lUnstarted,  // after the others, which keep their numbers
 };
 
 // The window's caption, which stays while the task-bar shows the application title.

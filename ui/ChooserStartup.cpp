@@ -1,5 +1,8 @@
 #include "ui/ChooserStartup.h"
 
+#include "assoc/TorrentAssoc.h"
+#include "platform/Exception.h"
+
 namespace qv {
 namespace {
 
@@ -28,6 +31,18 @@ std::string TorrentNameSource(std::string_view torrentParam, bool isMagnet) {
 bool ShowTranslateLink(std::string_view potCreationDate, std::string_view languageCode) {
   if (!potCreationDate.empty()) return false;
   return languageCode.substr(0, 2) != "en";
+}
+
+std::string OfferedDownloadClient(bool isMagnet, std::string_view selfPath,
+                                  const std::function<void(std::exception_ptr)>& report) {
+  std::string client;
+  try {
+    client = GetDefaultAssociation(isMagnet);
+  } catch (const ERegistryException&) {
+    report(std::current_exception());
+    return {};
+  }
+  return IsSelfOrUninstaller(client, selfPath) ? std::string() : client;
 }
 
 std::string DownloadByCaption(std::string_view byPrefix, std::string_view clientName) {

@@ -8,9 +8,8 @@
 namespace qv {
 
 void RunChooser(const std::string& unstartedProgram) {
-  (void)unstartedProgram;  // shown by the chooser
   TApplication& application = TApplication::Instance();
-  TfMain form;
+  TfMain form(unstartedProgram);
   fMain = &form;
   form.Create();
   application.SetMainWindow(form.Window());

@@ -10,7 +10,9 @@
 namespace qv {
 namespace {
 
-// Child ids: the texts in reading order, then the controls in tab order.
+// Child ids: the texts in reading order, then the controls in tab order; the line about a
+// program that could not start comes last, so that the others keep the numbers readers and
+// scripts know them by.
 enum Child : int {
   kClient = CHILDID_SELF,
   kTags,
@@ -23,7 +25,8 @@ enum Child : int {
   kRemember,
   kCancel,
   kTranslateTo,
-  kChildCount = kTranslateTo,
+  kUnstarted,
+  kChildCount = kUnstarted,
 };
 
 constexpr UINT WM_QV_DEFAULT_ACTION = WM_APP + 0x101;
@@ -59,6 +62,7 @@ int TfMain::ChildShowing(const TLabel& label) const {
   if (&label == &lPlay || &label == &lPlayBy) return kPlay;
   if (&label == &lDownload || &label == &lDownloadBy) return kDownload;
   if (&label == &lTranslateTo) return kTranslateTo;
+  if (&label == &lUnstarted) return kUnstarted;
   return kClient;
 }
 
@@ -142,6 +146,7 @@ AccessibleElement TfMain::DescribeElement(int childId) const {
       text(lTranslateTo, ROLE_SYSTEM_LINK);
       if (!(element.state & STATE_SYSTEM_INVISIBLE)) element.state |= focusState(ChooserControl::lTranslateTo);
       break;
+    case kUnstarted: text(lUnstarted, ROLE_SYSTEM_STATICTEXT); break;
   }
   return element;
 }
@@ -164,7 +169,7 @@ int TfMain::ElementAt(POINT screen) const {
   if (target.button == &cbRemember) return kRemember;
   if (target.button == &bCancel) return kCancel;
   // The topmost text that shows there, links included.
-  for (const TLabel* label : {&lTranslateTo, &lTags, &lBy, &lSite, &lName})
+  for (const TLabel* label : {&lUnstarted, &lTranslateTo, &lTags, &lBy, &lSite, &lName})
     if (label->Visible() && !label->Caption().empty() && PtInRect(&label->Bounds(), at)) return ChildShowing(*label);
   return kClient;
 }

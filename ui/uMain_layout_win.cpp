@@ -34,10 +34,14 @@ constexpr int kPanelWidth = 297;
 constexpr int kPanelRoom = kPanelWidth - 2 * 1 - 64 - 2;
 constexpr int kSelectAppLeft = 264;
 constexpr int kGap = 4;
+// The line about a program that could not start: in the band between the panels and the
+// bottom row, ending before Cancel.
+constexpr int kCancelLeft = 549;
+constexpr int kUnstartedLeft = 16;
 
 // Rows in creation order: a later control lies on top of earlier ones.
-const std::array<LabelDesign, 12>& LabelDesigns() {
-  static const std::array<LabelDesign, 12> designs{{
+const std::array<LabelDesign, 13>& LabelDesigns() {
+  static const std::array<LabelDesign, 13> designs{{
       {&TfMain::lName, nullptr, ChooserId::lName, {16, 24, 610, 97}, kAnchorTopLeft | kAnchorRight,
        {"Cambria", 28, DEFAULT_CHARSET}, "", false},
       {&TfMain::lSite, nullptr, ChooserId::lSite, {104, 8, 434, 14}, kAnchorTopLeft | kAnchorRight,
@@ -61,6 +65,8 @@ const std::array<LabelDesign, 12>& LabelDesigns() {
        {"Segoe UI", 11, RUSSIAN_CHARSET}, TrMark("by "), true, kSelectAppLeft - kGap - 64},
       {&TfMain::lAnotherApp, &TfMain::pDownload, ChooserId::lAnotherApp, {80, 44, 140, 13}, kAnchorTopLeft,
        {"Segoe UI", 11, RUSSIAN_CHARSET}, TrMark("another app. Click to select"), true},
+      {&TfMain::lUnstarted, nullptr, ChooserId::lUnstarted, {kUnstartedLeft, 196, kCancelLeft - kGap - kUnstartedLeft, 14},
+       kAnchorLeft | kAnchorRight | kAnchorBottom, {"Segoe UI", 11, DEFAULT_CHARSET}, "", false},
   }};
   return designs;
 }
@@ -74,7 +80,7 @@ constexpr WindowDesign kPlayPanel{ChooserId::pPlay, {16, 128, kPanelWidth, 65}, 
 constexpr WindowDesign kDownloadPanel{ChooserId::pDownload, {328, 128, kPanelWidth, 65}, kAnchorTopLeft};
 constexpr WindowDesign kSelectApp{ChooserId::bSelectApp, {kSelectAppLeft, 44, 27, 17}, kAnchorTopLeft};
 constexpr WindowDesign kRemember{ChooserId::cbRemember, {16, 213, 229, 17}, kAnchorLeft | kAnchorBottom};
-constexpr WindowDesign kCancel{ChooserId::bCancel, {549, 205, 78, 25}, kAnchorRight | kAnchorBottom};
+constexpr WindowDesign kCancel{ChooserId::bCancel, {kCancelLeft, 205, 78, 25}, kAnchorRight | kAnchorBottom};
 
 const FontSpec kFormFont{"MS Sans Serif", 11, DEFAULT_CHARSET};
 const FontSpec kSelectAppFont{"Webdings", 13, SYMBOL_CHARSET};
@@ -107,6 +113,7 @@ void TfMain::CreateControls() {
   }
   lTranslateTo.SetVisible(false);
   lAnotherApp.SetVisible(false);  // its text only serves SetDownloadHandler
+  lUnstarted.SetVisible(false);   // start-up shows it when there is something to say
   bSelectApp.Create(pDownload, "6", static_cast<int>(kSelectApp.id));
   pDownload.AddButton(bSelectApp);
   cbRemember.Create(*this, Tr("Remember my choice"), static_cast<int>(kRemember.id));

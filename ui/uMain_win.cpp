@@ -4,6 +4,7 @@
 
 #include <commdlg.h>
 #include <cstdio>
+#include <utility>
 #include <windowsx.h>
 
 #include "assoc/AssocExt.h"
@@ -72,12 +73,13 @@ std::string FileDialogErrorText(unsigned long error) {
 
 }  // namespace
 
-TfMain::TfMain()
+TfMain::TfMain(std::string unstartedProgram)
     : lName("lName", NameStyle()),
       lSite("lSite", DataText(TextAlign::Centre, TextRole::Link, false)),
       lBy("lBy", DataText(TextAlign::Right, TextRole::GrayText, false)),
       lTags("lTags", DataText(TextAlign::Left, TextRole::GrayText, true)),
       lTranslateTo("lTranslateTo", Text(TextAlign::Right, TextRole::Link, true)),
+      lUnstarted("lUnstarted", DataText(TextAlign::Left, TextRole::Text, false)),
       pPlay("pPlay"),
       Label1("Label1", IconStyle(Glyph::PlayTriangle, TextRole::PlayGlyph)),
       lPlay("lPlay", Text(TextAlign::Left, TextRole::PanelText, true)),
@@ -90,6 +92,7 @@ TfMain::TfMain()
       bSelectApp("bSelectApp", ButtonKind::Push),
       cbRemember("cbRemember", ButtonKind::CheckBox),
       bCancel("bCancel", ButtonKind::Push),
+      FUnstartedProgram(std::move(unstartedProgram)),
       actions_(*this) {
   pPlay.onMouseDown = [this] { lPlayMouseDown(pPlay); };
   pPlay.onMouseUp = [this] { lRunPlayMouseUp(); };
@@ -186,7 +189,17 @@ void TfMain::FormCreate() {
   qv::TorrentParam = FirstArgument();
   qv::IsMagnet = IsMagnetURI(qv::TorrentParam);
   FTorrentName = TorrentNameSource(qv::TorrentParam, qv::IsMagnet);
-  SetDownloadHandler(GetDefaultAssociation(qv::IsMagnet));
+  // A setting that cannot be read is said once; the window still opens whole, with no client.
+  SetDownloadHandler(OfferedDownloadClient(qv::IsMagnet, ExeName(), [](std::exception_ptr error) {
+    TApplication::Instance().ShowException(error);
+  }));
+  if (!FUnstartedProgram.empty()) {
+    // Named as the clients are; a program that is gone by its file name.
+    std::string name;
+    GetExeDescription(FUnstartedProgram, name);
+    lUnstarted.SetCaption(FillIn(Tr("%s could not be started: choose again."), {name}));
+    lUnstarted.SetVisible(true);
+  }
   std::string CleanName, Title, Tags, Year, Site;
   ParseTorrentName(FTorrentName, CleanName, Title, Tags, Year, Site);
   lName.SetCaption(CleanName);
@@ -273,6 +286,10 @@ std::optional<std::string> TfMain::RunOpenDialog(const std::string& fileName) {
 
 void TfMain::ShowLaunchError(const std::string& message) {
   MessageBoxA(Window(), message.c_str(), Tr("Error").c_str(), MB_OK | MB_ICONERROR);
+}
+
+void TfMain::ShowRefusedClient(const std::string& message) {
+  MessageBoxA(Window(), message.c_str(), Tr("Select the download client").c_str(), MB_OK | MB_ICONWARNING);
 }
 
 void TfMain::Close() { SendMessageA(Window(), WM_CLOSE, 0, 0); }

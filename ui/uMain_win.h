@@ -30,7 +30,9 @@ extern bool IsMagnet;
 
 class TfMain : public TWindowBase, public TControlHost, public ChooserView, public AccessibleHost {
  public:
-  TfMain();
+  // unstartedProgram: the remembered program that this run could not start; not empty, the
+  // window says so in lUnstarted.
+  explicit TfMain(std::string unstartedProgram = {});
   ~TfMain() override;
 
   // Creates the window and its controls and runs FormCreate; the window stays hidden.
@@ -45,6 +47,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   // --- controls ---------------------------------------------------------------------
   // All are drawn by the window; none has a window of its own.
   TLabel lName, lSite, lBy, lTags, lTranslateTo;
+  TLabel lUnstarted;  // shown only when the remembered program could not be started
   TPanel pPlay;  // its frame shape sPlay is drawn by the panel
   TLabel Label1, lPlay, lPlayBy;
   TPanel pDownload;  // its frame shape sDownload is drawn by the panel
@@ -85,6 +88,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   void SetPanelPressed(ChooserControl panel, bool pressed) override;
   std::optional<std::string> RunOpenDialog(const std::string& fileName) override;
   void ShowLaunchError(const std::string& message) override;
+  void ShowRefusedClient(const std::string& message) override;
   void Close() override;
   void* Handle() const override { return TWindowBase::Handle(); }
   HWND Window() const { return TWindowBase::Handle(); }
@@ -166,6 +170,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   std::string FDownloadHandler;
   std::string FByPrefix;
   std::string FTorrentName;
+  std::string FUnstartedProgram;
 
   ChooserActions actions_;
   std::vector<FontHandle> fonts_;

@@ -506,6 +506,7 @@ class DownloadView : public ChooserView {
   void SetPanelPressed(ChooserControl, bool) override {}
   std::optional<std::string> RunOpenDialog(const std::string&) override { return std::nullopt; }
   void ShowLaunchError(const std::string& message) override { ADD_FAILURE() << message; }
+  void ShowRefusedClient(const std::string& message) override { ADD_FAILURE() << message; }
   void Close() override { ++closes; }
   void* Handle() const override { return nullptr; }
   int closes = 0;

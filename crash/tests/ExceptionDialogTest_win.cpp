@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "tests/support/Process_win.h"
+#include "tests/support/RaisingChooser_win.h"
 #include "tests/support/WindowProbe_win.h"
 
 namespace qv::test {
@@ -657,37 +658,6 @@ TEST(ExceptionDialog, TwoProcessesAppendingToOneLogLoseNoReport) {
   EXPECT_EQ(stamps, size_t{2 * kReports});
 }
 
-// Sets a value of the settings key for one test and puts back what was there.
-class ScopedSettingsValue {
- public:
-  ScopedSettingsValue(const char* name, DWORD value) : name_(name) {
-    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Velmarc\\Quorvane", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_, nullptr);
-    DWORD size = 0;
-    if (RegQueryValueExA(key_, name, nullptr, &type_, nullptr, &size) == ERROR_SUCCESS) {
-      previous_.resize(size);
-      RegQueryValueExA(key_, name, nullptr, &type_, previous_.data(), &size);
-      hadValue_ = true;
-    }
-    RegSetValueExA(key_, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  }
-  ~ScopedSettingsValue() {
-    if (hadValue_)
-      RegSetValueExA(key_, name_, 0, type_, previous_.data(), static_cast<DWORD>(previous_.size()));
-    else
-      RegDeleteValueA(key_, name_);
-    RegCloseKey(key_);
-  }
-  ScopedSettingsValue(const ScopedSettingsValue&) = delete;
-  ScopedSettingsValue& operator=(const ScopedSettingsValue&) = delete;
-
- private:
-  const char* name_;
-  HKEY key_ = nullptr;
-  DWORD type_ = 0;
-  std::vector<BYTE> previous_;
-  bool hadValue_ = false;
-};
-
 TEST(ExceptionDialog, ReportNamesTheDrawnControlThatHadTheFocus) {
   ProbeRun run("drawn-focus");
   HWND dialog = run.ReadyDialog();
@@ -702,19 +672,21 @@ TEST(ExceptionDialog, ReportNamesTheDrawnControlThatHadTheFocus) {
   EXPECT_EQ(run.Wait(), DWORD{0});
 }
 
-TEST(ExceptionDialog, ChooserStartUpStepRaisingOpensTheDialog) {
-  ScopedSettingsValue wrongType("DefaultAssociation", 1);
+TEST(ExceptionDialog, ChooserActionRaisingOpensTheDialogAndTheChooserGoesOn) {
+  ChooserThatRaisesOnDownload raising;
   ChildProcess quorvane("\"" + ProductPath() + "\" \"C:\\x.torrent\"");
+  HWND chooser = WaitForWindow(quorvane.Id(), "TfMain");
+  ASSERT_NE(chooser, nullptr);
+  TickRememberAndDownload(chooser);
   HWND dialog = WaitForWindow(quorvane.Id(), "TExceptionDialogMail");
   ASSERT_NE(dialog, nullptr);
   WaitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, kDetails)) != FALSE; });
-  EXPECT_EQ(TextOf(dialog), "Quorvane - application error");  // the title before the parsed one is set
-  EXPECT_EQ(TextOf(GetDlgItem(dialog, kTextMemo)), kExplanation + "Invalid data type for 'DefaultAssociation'.");
+  EXPECT_EQ(TextOf(dialog), TextOf(GetWindow(chooser, GW_OWNER)) + " - application error");  // the parsed title
+  EXPECT_EQ(TextOf(GetDlgItem(dialog, kTextMemo)), kExplanation + ChooserThatRaisesOnDownload::kMessage + ".");
   EXPECT_NE(TextOf(GetDlgItem(dialog, kDetailsMemo)).find("\r\nException class: ERegistryException\r\n"), std::string::npos);
   Click(dialog, kOk);
-  HWND chooser = WaitForWindow(quorvane.Id(), "TfMain");  // the start-up goes on with what it has
-  ASSERT_NE(chooser, nullptr);
-  EXPECT_TRUE(WindowsOf(quorvane.Id(), "TExceptionDialogMail").empty());
+  ASSERT_TRUE(WaitUntil([&] { return WindowsOf(quorvane.Id(), "TExceptionDialogMail").empty(); }));
+  EXPECT_TRUE(IsWindowVisible(chooser)) << "the chooser goes on";
   PostMessageA(chooser, WM_CLOSE, 0, 0);
   EXPECT_TRUE(quorvane.Wait(20000).has_value());
 }
@@ -772,8 +744,11 @@ TEST(ExceptionDialog, DllsPlacedBesideTheProgramAreNotLoaded) {
   ASSERT_TRUE(loaded("uxtheme")) << "Wine did not prefer the planted DLL; the test proves nothing here";
   DeleteFileA((folder + "uxtheme.dll.loaded").c_str());
 
-  ScopedSettingsValue wrongType("DefaultAssociation", 1);
+  ChooserThatRaisesOnDownload raising;
   ChildProcess quorvane("\"" + folder + "quorvane.exe\" \"C:\\x.torrent\"");
+  HWND chooser = WaitForWindow(quorvane.Id(), "TfMain");
+  ASSERT_NE(chooser, nullptr);
+  TickRememberAndDownload(chooser);
   HWND dialog = WaitForWindow(quorvane.Id(), "TExceptionDialogMail");
   ASSERT_NE(dialog, nullptr);
   ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, kSend)) != FALSE; }));  // report built
@@ -781,8 +756,7 @@ TEST(ExceptionDialog, DllsPlacedBesideTheProgramAreNotLoaded) {
   ASSERT_TRUE(WaitUntil([&] { return GetFileAttributesA(recordPath.c_str()) != INVALID_FILE_ATTRIBUTES; }, 20000));
   ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog) != FALSE; }));
   Click(dialog, kOk);
-  HWND chooser = WaitForWindow(quorvane.Id(), "TfMain");
-  ASSERT_NE(chooser, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return WindowsOf(quorvane.Id(), "TExceptionDialogMail").empty(); }));
   RedrawWindow(chooser, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
   Sleep(1000);  // time to paint
   SendMessageTimeoutA(chooser, WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr);

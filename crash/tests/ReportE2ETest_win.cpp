@@ -1,6 +1,6 @@
-// The report of the shipped program: quorvane.exe, whose chooser start-up raises on a
-// settings value of the wrong type, shows the dialog; its details hold the body built from
-// the exe's own packed debug data. Runs under Wine and Xvfb.
+// The report of the shipped program: quorvane.exe, whose chooser raises in its Download action
+// on a registry value of the wrong type, shows the dialog; its details hold the body built
+// from the exe's own packed debug data. Runs under Wine and Xvfb.
 #include <windows.h>
 
 #include <gmock/gmock.h>
@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "tests/support/Process_win.h"
+#include "tests/support/RaisingChooser_win.h"
 #include "tests/support/WindowProbe_win.h"
 
 namespace qv::test {
@@ -22,36 +23,6 @@ const std::string kDelimiter(78, '-');
 MATCHER_P(RegexMatch, pattern, "matches " + std::string(pattern)) {
   return std::regex_match(std::string(arg), std::regex(std::string(pattern)));
 }
-
-// Sets "DefaultAssociation" to a REG_DWORD for a scope; the value before comes back after.
-class WrongTypeDefaultAssociation {
- public:
-  WrongTypeDefaultAssociation() {
-    RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Velmarc\\Quorvane", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key_,
-                    nullptr);
-    DWORD size = sizeof previous_;
-    hadPrevious_ = RegQueryValueExA(key_, kName, nullptr, &previousType_, previous_, &size) == ERROR_SUCCESS;
-    previousSize_ = size;
-    const DWORD value = 1;
-    RegSetValueExA(key_, kName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), sizeof value);
-  }
-  ~WrongTypeDefaultAssociation() {
-    if (hadPrevious_)
-      RegSetValueExA(key_, kName, 0, previousType_, previous_, previousSize_);
-    else
-      RegDeleteValueA(key_, kName);
-    RegCloseKey(key_);
-  }
-  WrongTypeDefaultAssociation(const WrongTypeDefaultAssociation&) = delete;
-  WrongTypeDefaultAssociation& operator=(const WrongTypeDefaultAssociation&) = delete;
-
- private:
-  static constexpr char kName[] = "DefaultAssociation";
-  HKEY key_ = nullptr;
-  bool hadPrevious_ = false;
-  DWORD previousType_ = 0, previousSize_ = 0;
-  BYTE previous_[2048] = {};
-};
 
 std::vector<std::string> Lines(const std::string& text) {
   std::vector<std::string> lines;
@@ -82,17 +53,20 @@ std::vector<std::vector<std::string>> BodyBlocks(const std::vector<std::string>&
   return blocks;
 }
 
-// The details of the report dialog that quorvane.exe shows for its start-up exception.
+// The details of the report dialog that quorvane.exe shows for its chooser's exception.
 std::string ReportDetailsOfQuorvane() {
-  WrongTypeDefaultAssociation wrongType;
+  ChooserThatRaisesOnDownload raising;
   ChildProcess quorvane("\"" + ProductPath() + "\" \"C:\\x.torrent\"");
+  const HWND chooser = WaitForWindow(quorvane.Id(), "TfMain");
+  if (!chooser) return {};
+  TickRememberAndDownload(chooser);
   const HWND dialog = WaitForWindow(quorvane.Id(), "TExceptionDialogMail");
   if (!dialog) return {};
   WaitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, kDetailsButton)) != FALSE; });
   const std::string details = TextOf(GetDlgItem(dialog, kDetailsMemo));
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-  const HWND chooser = WaitForWindow(quorvane.Id(), "TfMain");
-  if (chooser) PostMessageA(chooser, WM_CLOSE, 0, 0);
+  WaitUntil([&] { return WindowsOf(quorvane.Id(), "TExceptionDialogMail").empty(); });
+  PostMessageA(chooser, WM_CLOSE, 0, 0);
   quorvane.Wait(20000);
   return details;
 }
@@ -108,11 +82,11 @@ TEST(QuorvaneReport, BodyFromTheShippedProgramsOwnDebugData) {
   const std::string id = blocks[0][0].substr(std::string("Main thread ID = ").size());
   EXPECT_EQ(blocks[0][1], "Exception thread ID = " + id);
 
-  // Raised by the settings read, named with unit, procedure, line and source file.
+  // Raised by the read of the user's choice, named with unit, procedure, line and source file.
   ASSERT_EQ(blocks[1][0], "Exception stack") << details;
   EXPECT_THAT(blocks[1][1], RegexMatch(R"(Stack list, generated \S.* \S.*)"));
   EXPECT_THAT(blocks[1], ::testing::Contains(RegexMatch(
-                             R"(\([0-9A-F]{8}\)\{quorvane.exe\} \[[0-9A-F]{8,}\] TorrentAssoc_prefs\.[^"]*GetDefaultAssociation \(Line [0-9]+, "TorrentAssoc_prefs\.cpp"( \+ -?[0-9]+)?\) [+-] \$[0-9A-F]+)")))
+                             R"(\([0-9A-F]{8}\)\{quorvane.exe\} \[[0-9A-F]{8,}\] AssocExt_records\.[^"]*GetFileUserChoice \(Line [0-9]+, "AssocExt_records\.cpp"( \+ -?[0-9]+)?\) [+-] \$[0-9A-F]+)")))
       << details;
 
   ASSERT_EQ(blocks[2][0], "Call stack for main thread");

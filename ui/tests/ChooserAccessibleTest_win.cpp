@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iostream>
 #include <map>
 #include <memory>
 #include <string>
@@ -32,9 +33,13 @@ namespace {
 
 constexpr char kTorrent[] = "C:\\x\\The.Quiet.Harbor.2009.DVDRip.XviD-QRTZ.torrent";
 constexpr char kMagnet[] = "magnet:?xt=urn:btih:0123&dn=Some.Movie.2010.720p.BluRay.x264-GRP&tr=udp%3A%2F%2Fx";
+// A remembered program that is gone: named by its file name.
+constexpr char kGoneClient[] = "C:\\Program Files\\Fetcher\\Fetcher Torrent Client.exe";
 
 // Child ids of the tree: texts in reading order, then the controls in tab order.
-enum Child : long { kSelf, kTags, kSite, kYear, kName, kPlay, kDownload, kSelectApp, kRemember, kCancel, kTranslateTo };
+enum Child : long {
+  kSelf, kTags, kSite, kYear, kName, kPlay, kDownload, kSelectApp, kRemember, kCancel, kTranslateTo, kUnstarted
+};
 
 VARIANT ChildVariant(long id) {
   VARIANT child{};
@@ -132,15 +137,16 @@ class InProcessChooser : public ::testing::Test {
     __argv = savedArgv_;
   }
 
-  // Makes and shows the chooser as the launcher does for this argument and language.
-  void Start(const std::string& argument, const std::string& language = "en") {
+  // Makes and shows the chooser as the launcher does for this argument and language, and for
+  // the remembered program that could not be started, if any.
+  void Start(const std::string& argument, const std::string& language = "en", const std::string& unstarted = {}) {
     argument_ = argument;
     arguments_ = {__argv[0], argument_.data(), nullptr};
     __argc = 2;
     __argv = arguments_.data();
     UseLanguage(language);
     TextDomain("quorvane");
-    form_ = std::make_unique<TfMain>();
+    form_ = std::make_unique<TfMain>(unstarted);
     fMain = form_.get();
     form_->Create();
     form_->Show();
@@ -190,7 +196,7 @@ struct Expected {
 void ExpectTree(IAccessible& object, const std::vector<Expected>& expected, const std::wstring& tip) {
   long count = 0;
   ASSERT_EQ(object.get_accChildCount(&count), S_OK);
-  ASSERT_EQ(count, 10);
+  ASSERT_EQ(count, 11);
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.child);
     const Seen seen = Read(object, e.child);
@@ -230,6 +236,7 @@ TEST_F(InProcessChooser, TreeNamesEveryControlAsShownForATorrentAndAMagnetLink) 
          L"Check"},
         {kCancel, ROLE_SYSTEM_PUSHBUTTON, L"Cancel", kFocusable, kFocused, L"Press"},
         {kTranslateTo, ROLE_SYSTEM_LINK, L"Translate to", kInvisible, kFocusable, L""},
+        {kUnstarted, ROLE_SYSTEM_STATICTEXT, L"", kInvisible, kFocusable, L""},
     };
     ExpectTree(*object, expected, L"Hold Shift while opening to see this window again.");
 
@@ -573,7 +580,7 @@ std::vector<std::string> UnreadableTexts(HWND window, const std::vector<std::pai
 
 TEST_F(InProcessChooser, HighContrastTurnedOnWhileOpenKeepsEveryTextReadable) {
   HighContrastScheme scheme;
-  ASSERT_NO_FATAL_FAILURE(Start("C:\\x\\The.Quiet.Harbor.2009.DVDRip.XviD-[QRTZ].torrent"));
+  ASSERT_NO_FATAL_FAILURE(Start("C:\\x\\The.Quiet.Harbor.2009.DVDRip.XviD-[QRTZ].torrent", "en", kGoneClient));
   const auto inPanel = [](const TPanel& panel, const TLabel& label) {
     RECT rect = label.Bounds();
     OffsetRect(&rect, panel.Origin().x, panel.Origin().y);
@@ -584,6 +591,7 @@ TEST_F(InProcessChooser, HighContrastTurnedOnWhileOpenKeepsEveryTextReadable) {
       {"lSite", form_->lSite.Bounds()},
       {"lBy", form_->lBy.Bounds()},
       {"lTags", form_->lTags.Bounds()},
+      {"lUnstarted", form_->lUnstarted.Bounds()},
       {"lPlay", inPanel(form_->pPlay, form_->lPlay)},
       {"lPlayBy", inPanel(form_->pPlay, form_->lPlayBy)},
       {"lDownload", inPanel(form_->pDownload, form_->lDownload)},
@@ -700,7 +708,7 @@ TEST_F(InProcessChooser, DarkModePaintsEveryControlDarkWithReadableLightText) {
   ScopedAppMode mode(false);
   RecordingTitleBar titleBar;
   TitleBarSeam::Override useRecorder(titleBar);
-  ASSERT_NO_FATAL_FAILURE(Start("C:\\x\\The.Quiet.Harbor.2009.DVDRip.XviD-[QRTZ].torrent"));
+  ASSERT_NO_FATAL_FAILURE(Start("C:\\x\\The.Quiet.Harbor.2009.DVDRip.XviD-[QRTZ].torrent", "en", kGoneClient));
   form_->cbRemember.SetChecked(true);
   const auto inPanel = [](const TPanel& panel, const TLabel& label) {
     RECT rect = label.Bounds();
@@ -714,6 +722,7 @@ TEST_F(InProcessChooser, DarkModePaintsEveryControlDarkWithReadableLightText) {
       {"lSite", form_->lSite.Bounds()},
       {"lBy", form_->lBy.Bounds()},
       {"lTags", form_->lTags.Bounds()},
+      {"lUnstarted", form_->lUnstarted.Bounds()},
       {"lPlay", inPanel(form_->pPlay, form_->lPlay)},
       {"lPlayBy", inPanel(form_->pPlay, form_->lPlayBy)},
       {"lDownload", inPanel(form_->pDownload, form_->lDownload)},
@@ -740,6 +749,58 @@ TEST_F(InProcessChooser, DarkModePaintsEveryControlDarkWithReadableLightText) {
     const COLORREF behind = background->first;
     EXPECT_LT(GetRValue(behind) + GetGValue(behind) + GetBValue(behind), 3 * 80) << name << " lies on a light background";
     EXPECT_GT(light, 4) << name << " shows no light text";
+  }
+}
+
+// --- a remembered program that could not be started --------------------------------------------
+
+// The line that says so: what readers hear, and in every language its whole text on one line in
+// the band between the panels and the bottom row, readable on the light background.
+TEST_F(InProcessChooser, SaysWhichRememberedProgramCouldNotStartWholeInEveryLanguage) {
+  ScopedAppMode mode(true);
+  struct Case {
+    std::string language, program, name;
+  };
+  // A program that exists is named by its description, one that is gone by its file name.
+  std::vector<Case> cases{{"en", BuildDir() + "verinfo_fixtures\\description.exe", "Fixture Client \xC3\xA9\xE2\x82\xAC"}};
+  for (const char* language : kCatalogueLanguages) cases.push_back({language, kGoneClient, "Fetcher Torrent Client"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.language);
+    ASSERT_NO_FATAL_FAILURE(Start(kTorrent, c.language, c.program));
+    const std::string line = FillIn(Tr("%s could not be started: choose again."), {c.name});
+    if (c.language != "en") {
+      ASSERT_NE(line, FillIn("%s could not be started: choose again.", {c.name})) << "no translation";
+    }
+    IAccessible* object = Accessible();
+    ASSERT_NE(object, nullptr);
+    const Seen seen = Read(*object, kUnstarted);
+    object->Release();
+    EXPECT_EQ(seen.role, ROLE_SYSTEM_STATICTEXT);
+    EXPECT_EQ(seen.name, Wide(line));
+    EXPECT_EQ(seen.state & (kInvisible | STATE_SYSTEM_OFFSCREEN | kFocusable), 0) << std::hex << seen.state;
+
+    const HDC dc = GetDC(Window());
+    const TLabel::ShownText shown = form_->lUnstarted.Shown(dc);
+    ReleaseDC(Window(), dc);
+    EXPECT_FALSE(shown.clipped);
+    EXPECT_EQ(shown.lines, std::vector<std::string>{line});
+    const RECT place = form_->lUnstarted.Bounds();
+    RECT overlap;
+    EXPECT_TRUE(IntersectRect(&overlap, &shown.extent, &place) && EqualRect(&overlap, &shown.extent))
+        << "the text leaves its place";
+    const std::pair<const char*, RECT> neighbours[] = {{"pPlay", form_->pPlay.Bounds()},
+                                                       {"pDownload", form_->pDownload.Bounds()},
+                                                       {"cbRemember", form_->cbRemember.Bounds()},
+                                                       {"bCancel", form_->bCancel.Bounds()}};
+    for (const auto& [name, bounds] : neighbours) EXPECT_FALSE(IntersectRect(&overlap, &shown.extent, &bounds)) << name;
+    if (c.language == "en") {
+      EXPECT_TRUE(UnreadableTexts(Window(), {{"lUnstarted", place}}).empty());
+    }
+    std::cout << "language " << c.language << ": the line takes "
+              << int(1000.0 * (shown.extent.right - shown.extent.left) / (place.right - place.left) + 0.5) / 10.0
+              << "% of its place" << std::endl;
+    form_.reset();
+    Pump(50);
   }
 }
 

@@ -371,6 +371,36 @@ TEST_F(ChooserGui, SelectAppStoresTheClientAndNamesItUnderDownloadOnly) {
   EXPECT_TRUE(Closes());
 }
 
+// This program, another copy of it and its uninstaller are refused in the file dialog with a
+// message from the chooser: nothing is stored, handed over or started, and the chooser stays.
+TEST_F(ChooserGui, DownloadRefusesThisProgramItsCopyAndItsUninstallerFromTheFileDialog) {
+  const std::string uninstaller = dir_ + "uninstall.exe";
+  ASSERT_TRUE(CopyFileA(RecorderPath().c_str(), uninstaller.c_str(), FALSE));
+  ASSERT_NO_FATAL_FAILURE(Start(kTorrentFile));
+  ASSERT_NO_FATAL_FAILURE(TickRemember(ChooserId::pDownload));
+  const std::string caption = ControlText(ChooserId::lDownloadBy);
+  for (const std::string& picked : {product_, ProductPath(), uninstaller}) {
+    SCOPED_TRACE(picked);
+    ASSERT_TRUE(WaitForFocus(ChooserId::pDownload));
+    Tap(VK_SPACE);  // no client yet: the file dialog
+    const HWND dialog = WaitForOpenDialog();
+    ASSERT_NE(dialog, nullptr) << "no open-file dialog";
+    ASSERT_NO_FATAL_FAILURE(ChooseInDialog(dialog, picked));
+    const auto box = WaitForMessageBox(child_->Id(), "Select the download client");
+    ASSERT_TRUE(box.has_value()) << "not refused";
+    EXPECT_NE(box->text.find(picked), std::string::npos) << box->text;
+    EXPECT_EQ(GetWindow(box->window, GW_OWNER), window_) << "the message is not the chooser's";
+    PressOk(box->window);
+    EXPECT_TRUE(WaitUntilGone(box->window));
+    EXPECT_TRUE(StaysOpen());
+    EXPECT_EQ(ControlText(ChooserId::lDownloadBy), caption);
+  }
+  EXPECT_FALSE(Setting("DefaultAssociation") || Setting("DefaultAssociationMagnet") || Setting("DefaultExe"));
+  for (const char* key : {"Software\\Classes\\.torrent", "Software\\Classes\\Torrent File\\Shell\\Open\\Command"})
+    EXPECT_EQ(ReadValue(RegRoot::CurrentUser, key, ""), std::nullopt) << key;
+  EXPECT_FALSE(WaitForRecord(uninstaller + ".args", 300).has_value()) << "the uninstaller was started";
+}
+
 TEST_F(ChooserGui, RememberWithDownloadHandsOnlyThatKindsAssociationToTheClient) {
   const std::string command = "\"" + client_ + "\" \"%1\"";
   for (const bool magnet : {false, true}) {

@@ -65,6 +65,7 @@ class RecordingView : public ChooserView {
     return dialogAnswer;
   }
   void ShowLaunchError(const std::string& message) override { errors.push_back(message); }
+  void ShowRefusedClient(const std::string& message) override { refusals.push_back(message); }
   void Close() override { ++closes; }
   void* Handle() const override { return nullptr; }
 
@@ -81,6 +82,7 @@ class RecordingView : public ChooserView {
   std::vector<std::string> handlersSet;
   std::vector<std::string> dialogPresets;
   std::vector<std::string> errors;
+  std::vector<std::string> refusals;
   int closes = 0;
 };
 
@@ -164,6 +166,16 @@ TEST_F(ChooserActionsTest, PlayerPathKeepsTheExeFolderAsItIs) {
   EXPECT_EQ(shell_.launches[0].file, "\\\\server\\share\\Q\\vlc.exe");
 }
 
+// Run as vlc.exe, this program is the player path: remembered, every later open would start
+// it again, and it would hand the argument on to itself.
+TEST_F(ChooserActionsTest, PlayNeverRemembersThisProgramAsThePlayer) {
+  view_.exeName = "C:\\Apps\\Quorvane\\vlc.exe";
+  shell_.files = {view_.exeName};
+  view_.remember = true;
+  actions_.lRunPlayMouseUp();
+  EXPECT_FALSE(Stored());
+}
+
 TEST_F(ChooserActionsTest, MissingPlayerShowsTheErrorKeepsTheWindowAndStaysRemembered) {
   view_.remember = true;
   view_.torrentParam = kMagnet;
@@ -242,6 +254,101 @@ TEST_F(ChooserActionsTest, SelectAppStoresTheClientOfThisKindEvenUnticked) {
   EXPECT_EQ(Setting("DefaultAssociation"), std::nullopt);
   EXPECT_TRUE(shell_.launches.empty()) << "picking alone launches nothing";
   EXPECT_EQ(view_.closes, 0);
+}
+
+// --- this program and its uninstaller are never the client ------------------------------------
+
+constexpr const char* kCopy = "D:\\Portable\\Quorvane\\quorvane.exe";
+
+// As the client, this program (or a copy) would be handed every open of the kind, without
+// end; the uninstaller would uninstall. An uninstall.exe in a folder without Quorvane belongs
+// to some other program, which may well be a torrent client: it is judged by what lies beside it.
+TEST_F(ChooserActionsTest, PickingRefusesThisProgramItsCopiesAndTheirUninstallerAndChangesNothing) {
+  struct Case {
+    const char* label;
+    std::string picked;
+    std::vector<std::string> alsoThere;  // files besides the picked one
+    bool refused;
+  };
+  const Case cases[] = {
+      {"this program, other letter case", "C:\\APPS\\quorvane\\QUORVANE.EXE", {}, true},
+      {"another copy", kCopy, {}, true},
+      {"the uninstaller beside it", "C:\\Apps\\Quorvane\\uninstall.exe", {}, true},
+      {"the uninstaller beside a copy", "D:\\Portable\\Quorvane\\Uninstall.EXE", {kCopy}, true},
+      {"an uninstall.exe with no Quorvane beside it", "D:\\Tools\\Fetcher\\uninstall.exe", {}, false},
+  };
+  for (const Case& c : cases) {
+    for (const bool throughDownload : {false, true}) {
+      SCOPED_TRACE(std::string(c.label) + (throughDownload ? ", Download without a client" : ", the client button"));
+      for (const RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) registry_.DeleteKeyTree(root, "Software");
+      shell_.launches.clear();
+      view_ = RecordingView{};
+      shell_.files = {view_.exeName, kClient, c.picked};
+      shell_.files.insert(c.alsoThere.begin(), c.alsoThere.end());
+      view_.remember = true;
+      view_.dialogAnswer = c.picked;
+      if (!throughDownload) {
+        SaveDefaultAssociation(kClient, false);
+        view_.downloadHandler = kClient;
+        actions_.bSelectAppClick();
+      } else {
+        actions_.sDownloadMouseUp();
+      }
+
+      if (c.refused) {
+        ASSERT_EQ(view_.refusals.size(), 1u);
+        EXPECT_NE(view_.refusals[0].find(c.picked), std::string::npos) << view_.refusals[0];
+        EXPECT_TRUE(view_.handlersSet.empty());
+        EXPECT_EQ(view_.downloadHandler, throughDownload ? "" : kClient);
+        EXPECT_EQ(Setting("DefaultAssociation"), throughDownload ? std::nullopt : std::optional<std::string>(kClient));
+        EXPECT_FALSE(Setting("DefaultExe") || Setting("DefaultAssociationMagnet"));
+        EXPECT_FALSE(UserClasses(".torrent") || UserClasses("Torrent File"));
+        EXPECT_TRUE(shell_.launches.empty());
+        EXPECT_EQ(view_.closes, 0);
+      } else {
+        EXPECT_TRUE(view_.refusals.empty());
+        EXPECT_EQ(view_.handlersSet, std::vector<std::string>{c.picked});
+        EXPECT_EQ(Setting("DefaultAssociation"), c.picked);
+        ASSERT_EQ(shell_.launches.size(), throughDownload ? 1u : 0u);
+        if (throughDownload) {
+          EXPECT_EQ(shell_.launches[0].file, c.picked);
+        }
+      }
+    }
+  }
+}
+
+// A client that is this program counts as none: the user is asked for one, and nothing is
+// handed to it, stored or started.
+TEST_F(ChooserActionsTest, DownloadWithThisProgramAsTheClientAsksForAnother) {
+  for (const std::string& stored : {std::string("C:\\Apps\\Quorvane\\quorvane.exe"), std::string(kCopy),
+                                   std::string("C:\\Apps\\Quorvane\\uninstall.exe")}) {
+    SCOPED_TRACE(stored);
+    for (const bool picksAClient : {false, true}) {
+      for (const RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) registry_.DeleteKeyTree(root, "Software");
+      shell_.launches.clear();
+      view_ = RecordingView{};
+      shell_.files = {view_.exeName, kCopy, stored, kClient};
+      view_.downloadHandler = stored;
+      view_.remember = true;
+      if (picksAClient) view_.dialogAnswer = kClient;
+
+      actions_.sDownloadMouseUp();
+
+      EXPECT_EQ(view_.dialogPresets, std::vector<std::string>{stored});
+      if (!picksAClient) {
+        EXPECT_TRUE(shell_.launches.empty());
+        EXPECT_FALSE(Stored());
+        EXPECT_FALSE(UserClasses(".torrent") || UserClasses("Torrent File"));
+        EXPECT_EQ(view_.closes, 0);
+      } else {
+        ASSERT_EQ(shell_.launches.size(), 1u);
+        EXPECT_EQ(shell_.launches[0].file, kClient);
+        EXPECT_EQ(Setting("DefaultAssociation"), kClient);
+        EXPECT_EQ(UserClasses("Torrent File\\Shell\\Open\\Command"), std::string("\"") + kClient + "\" \"%1\"");
+      }
+    }
+  }
 }
 
 TEST_F(ChooserActionsTest, TickedDownloadHandsOnlyThatKindsAssociationToTheClient) {

@@ -71,7 +71,9 @@ bool IsIcon(int id) {
          id == static_cast<int>(ChooserId::bSelectApp);
 }
 bool IsPanel(int id) { return id == static_cast<int>(ChooserId::pPlay) || id == static_cast<int>(ChooserId::pDownload); }
-bool IsLabel(int id) { return id < static_cast<int>(ChooserId::bSelectApp) && !IsPanel(id); }
+bool IsLabel(int id) {
+  return (id < static_cast<int>(ChooserId::bSelectApp) && !IsPanel(id)) || id == static_cast<int>(ChooserId::lUnstarted);
+}
 
 // Every shown text keeps to its own place and the client area, crosses no other control
 // (another label's drawn text, a button, a panel it is not in), and, where it is not the

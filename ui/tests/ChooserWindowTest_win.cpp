@@ -156,8 +156,11 @@ TEST_F(ChooserWindow, TorrentPathShowsYearSiteAndTitle) {
   EXPECT_FALSE(Control(window, ChooserId::lAnotherApp).visible);
 }
 
+// This program, a copy of it or its uninstaller is never offered as the client: it counts as none.
 TEST_F(ChooserWindow, DownloadByNamesTheStoredClientByItsDescription) {
   const std::string gone = MakeTempDir("gone") + "client.exe";
+  const std::string client = BuildDir() + "verinfo_fixtures\\description.exe";
+  const std::string copy = ProductCopy("copy");
   struct Case {
     const char* label;
     std::string argument;
@@ -167,11 +170,14 @@ TEST_F(ChooserWindow, DownloadByNamesTheStoredClientByItsDescription) {
   };
   const Case cases[] = {
       {"none stored", kTorrent, nullptr, "", "by  another app. Click to select"},
-      {"quorvane.exe itself", kTorrent, "DefaultAssociation", ProductPath(), "by  Quorvane"},
+      {"a client", kTorrent, "DefaultAssociation", client, "by  Fixture Client \xC3\xA9\xE2\x82\xAC"},
       {"stored but gone", kTorrent, "DefaultAssociation", gone, "by  another app. Click to select"},
-      {"magnet kind", "magnet:?xt=urn:btih:1&dn=A.Film.2010", "DefaultAssociationMagnet", ProductPath(),
-       "by  Quorvane"},
-      {"other kind only", "magnet:?xt=urn:btih:1&dn=A.Film.2010", "DefaultAssociation", ProductPath(),
+      {"magnet kind", "magnet:?xt=urn:btih:1&dn=A.Film.2010", "DefaultAssociationMagnet", client,
+       "by  Fixture Client \xC3\xA9\xE2\x82\xAC"},
+      {"other kind only", "magnet:?xt=urn:btih:1&dn=A.Film.2010", "DefaultAssociation", client,
+       "by  another app. Click to select"},
+      {"quorvane.exe itself", kTorrent, "DefaultAssociation", ProductPath(), "by  another app. Click to select"},
+      {"a copy of quorvane.exe", "magnet:?xt=urn:btih:1&dn=A.Film.2010", "DefaultAssociationMagnet", copy,
        "by  another app. Click to select"},
   };
   for (const Case& c : cases) {
@@ -240,24 +246,49 @@ TEST_F(ChooserWindow, GermanCatalogueTranslatesTheTextsAndHidesTheLink) {
   EXPECT_EQ(ControlText(window, ChooserId::lBy), "2009");
 }
 
-TEST_F(ChooserWindow, FailingStartUpStepIsReportedAndTheWindowOpensWithTheTextsSoFar) {
-  HKEY key = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettings, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
-            ERROR_SUCCESS);
-  const DWORD number = 7;
-  RegSetValueExA(key, "DefaultAssociation", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
-  RegCloseKey(key);
-  ChooserRun run(kTorrent);
-  // Shown by the application's exception handling, before the window opens.
-  const HWND report = WaitForWindowShowing(run.ProcessId(), "Invalid data type for 'DefaultAssociation'");
-  ASSERT_NE(report, nullptr);
-  PostMessageA(report, WM_CLOSE, 0, 0);
-  const HWND window = run.WaitForWindow();
-  ASSERT_NE(window, nullptr);
-  // The download client step failed: the name was never parsed.
-  EXPECT_EQ(ControlText(window, ChooserId::lDownloadBy), "by ");
-  EXPECT_EQ(ControlText(window, ChooserId::lName), "");
-  EXPECT_EQ(TextOf(GetWindow(window, GW_OWNER)), "Quorvane");
+// A client setting that is no string: said once in the application's error box, and the
+// window then opens whole, as with no client stored.
+TEST_F(ChooserWindow, ClientSettingOfTheWrongTypeIsSaidOnceAndTheWindowOpensWhole) {
+  const struct {
+    std::string argument;
+    const char* valueName;
+    std::string nameSource;
+  } cases[] = {
+      {kTorrent, "DefaultAssociation", kTorrent},
+      {"magnet:?xt=urn:btih:1&dn=A.Film.2010.DVDRip-GRP", "DefaultAssociationMagnet", "A.Film.2010.DVDRip-GRP"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.valueName);
+    ClearSettings();
+    HKEY key = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kSettings, 0, nullptr, 0, KEY_WRITE, nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const DWORD number = 7;
+    RegSetValueExA(key, c.valueName, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+    RegCloseKey(key);
+    std::string cleanName, title, tags, year, site;
+    ParseTorrentName(c.nameSource, cleanName, title, tags, year, site);
+    ChooserRun run(c.argument);
+    // Before the window shows: the box belongs to its start-up.
+    const auto box = WaitForMessageBox(run.ProcessId(), "Quorvane", 15000);
+    ASSERT_TRUE(box.has_value()) << "no error box";
+    EXPECT_EQ(box->text, std::string("Invalid data type for '") + c.valueName + "'.");
+    PressOk(box->window);
+    // A second box would come before the window: the window is what follows the first.
+    HWND window = nullptr;
+    ASSERT_TRUE(WaitUntil([&] {
+      window = run.WaitForWindow(50);
+      return window != nullptr || WindowsOf(run.ProcessId(), "#32770").size() > 0;
+    }, 15000));
+    ASSERT_NE(window, nullptr) << "another box: " << TextOf(WindowsOf(run.ProcessId(), "#32770").front());
+    EXPECT_TRUE(WindowsOf(run.ProcessId(), "#32770").empty());
+    EXPECT_EQ(ControlText(window, ChooserId::lName), cleanName);
+    EXPECT_EQ(ControlText(window, ChooserId::lBy), year);
+    EXPECT_EQ(ControlText(window, ChooserId::lSite), site);
+    EXPECT_EQ(ControlText(window, ChooserId::lDownloadBy), "by  another app. Click to select");
+    EXPECT_EQ(TextOf(GetWindow(window, GW_OWNER)), title);
+    EXPECT_EQ(run.CloseAndWait(), 0u);
+  }
 }
 
 // The background at both edges of every row, where no control lies, as the screen shows it.
