@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/Seam.h"
 
@@ -49,6 +50,10 @@ class RegistryKey {
   virtual bool DeleteValue(std::string_view name) = 0;
   // True when the key holds no value (not even a default one) and no subkey.
   virtual bool IsEmpty() = 0;
+  // The names of the key's subkeys and of its values (the default value as ""), as written;
+  // the key must have been opened with the right to enumerate or query.
+  virtual std::vector<std::string> SubKeyNames() = 0;
+  virtual std::vector<std::string> ValueNames() = 0;
 };
 
 // Paths are relative to the root, parts separated by "\".

@@ -81,7 +81,30 @@ class MemoryRegistryKey : public RegistryKey {
     return true;
   }
 
+  // For HKEY_CLASSES_ROOT the union of both nodes, each name once.
+  std::vector<std::string> SubKeyNames() override {
+    std::map<std::string, std::string> names;
+    for (const MemoryRegistry::Node* node : {user_, machine_})
+      if (node != nullptr)
+        for (const auto& [upper, child] : node->children) names.emplace(upper, child->name);
+    return Values(names);
+  }
+
+  std::vector<std::string> ValueNames() override {
+    std::map<std::string, std::string> names;
+    for (const MemoryRegistry::Node* node : {user_, machine_})
+      if (node != nullptr)
+        for (const auto& [upper, value] : node->values) names.emplace(upper, value.first);
+    return Values(names);
+  }
+
  private:
+  static std::vector<std::string> Values(const std::map<std::string, std::string>& names) {
+    std::vector<std::string> out;
+    for (const auto& [upper, name] : names) out.push_back(name);
+    return out;
+  }
+
   const MemoryRegistry::Value* Lookup(std::string_view name) const {
     for (const MemoryRegistry::Node* node : {user_, machine_}) {
       if (node == nullptr) continue;

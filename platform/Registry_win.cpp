@@ -67,6 +67,32 @@ class WinRegistryKey : public RegistryKey {
            subKeys == 0 && values == 0;
   }
 
+  std::vector<std::string> SubKeyNames() override {
+    std::vector<std::string> names;
+    char name[256];  // a key name has at most 255 characters
+    for (DWORD index = 0;; ++index) {
+      DWORD length = sizeof name;
+      const LONG status = RegEnumKeyExA(key_.Get(), index, name, &length, nullptr, nullptr, nullptr, nullptr);
+      if (status == ERROR_MORE_DATA) continue;  // longer than a name can be in this code page: skipped
+      if (status != ERROR_SUCCESS) break;
+      names.emplace_back(name, length);
+    }
+    return names;
+  }
+
+  std::vector<std::string> ValueNames() override {
+    std::vector<std::string> names;
+    std::string name(16384, '\0');  // a value name has at most 16,383 characters
+    for (DWORD index = 0;; ++index) {
+      DWORD length = static_cast<DWORD>(name.size());
+      const LONG status = RegEnumValueA(key_.Get(), index, name.data(), &length, nullptr, nullptr, nullptr, nullptr);
+      if (status == ERROR_MORE_DATA) continue;
+      if (status != ERROR_SUCCESS) break;
+      names.emplace_back(name.data(), length);
+    }
+    return names;
+  }
+
  private:
   RegistryKeyHandle key_;
 };

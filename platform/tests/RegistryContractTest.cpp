@@ -2,6 +2,10 @@
 // program's stored values rely on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <vector>
+
 #include "platform/Exception.h"
 #include "platform/Registry.h"
 #include "platform/tests/RegistryBackends.h"
@@ -43,6 +47,27 @@ class RegistryContract : public ::testing::TestWithParam<BackendFactory> {
   UseRegistry use_{*backend_};
   TRegistry registry_{regaccess::kAllAccess, RegRoot::CurrentUser};
 };
+
+// Listing: every subkey and value once, by the names as written, the default value as "".
+TEST_P(RegistryContract, ListsSubkeysAndValuesByTheirNamesAsWritten) {
+  for (const char* child : {"Fetcher.exe", "Applications", "zeta"})
+    ASSERT_NE(backend_->CreateKey(RegRoot::CurrentUser, std::string(kScratch) + "\\" + child, regaccess::kAllAccess),
+              nullptr);
+  PutRaw("", regtype::kSz, std::string("d\0", 2));
+  PutRaw("MRUList", regtype::kSz, std::string("ab\0", 3));
+  PutRaw(".Torrent", regtype::kDword, std::string(4, '\0'));
+  auto key = backend_->OpenKey(RegRoot::CurrentUser, kScratch, regaccess::kRead);
+  ASSERT_NE(key, nullptr);
+  std::vector<std::string> subKeys = key->SubKeyNames(), values = key->ValueNames();
+  std::sort(subKeys.begin(), subKeys.end());
+  std::sort(values.begin(), values.end());
+  EXPECT_EQ(subKeys, (std::vector<std::string>{"Applications", "Fetcher.exe", "zeta"}));
+  EXPECT_EQ(values, (std::vector<std::string>{"", ".Torrent", "MRUList"}));
+  auto leaf = backend_->OpenKey(RegRoot::CurrentUser, std::string(kScratch) + "\\zeta", regaccess::kRead);
+  ASSERT_NE(leaf, nullptr);
+  EXPECT_TRUE(leaf->SubKeyNames().empty());
+  EXPECT_TRUE(leaf->ValueNames().empty());
+}
 
 TEST_P(RegistryContract, OpenWithCreationMakesMissingParentsAndWritesStringWithItsZero) {
   ASSERT_TRUE(registry_.OpenKey(std::string("\\") + std::string(kScratch) + "\\A\\B", true));
