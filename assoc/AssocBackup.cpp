@@ -139,6 +139,13 @@ std::string RecordBackupProgram(RegRoot root) {
   return program->data.substr(0, program->data.find('\0'));
 }
 
+std::optional<std::string> OriginalRecordText(RegRoot root, std::string_view key, std::string_view name) {
+  if (!HasRecordBackup(root)) return std::nullopt;
+  const auto value = ReadRaw(root, kOriginalKey, BackupName(std::string(key), name));
+  if (!value || (value->type != regtype::kSz && value->type != regtype::kExpandSz)) return std::nullopt;
+  return value->data.substr(0, value->data.find('\0'));
+}
+
 void BackUpClassicRecords(RegRoot root, std::string_view programPath) {
   if (!HasRecordBackup(root)) {
     // A backup without its program value was cut short: it is taken again, whole.

@@ -4,6 +4,7 @@
 // settings key (which keeps no subkeys, and nothing machine-wide); taken once and never
 // replaced by a later take-over.
 #pragma once
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,11 @@ std::vector<RecordValue> ClassicRecordValues(bool isMagnet, std::string_view pro
 bool HasRecordBackup(RegRoot root);
 // The program whose take-over keeps the backup of the root; empty when there is none.
 std::string RecordBackupProgram(RegRoot root);
+
+// What a value of a classic record held before Quorvane first changed the root's records,
+// as text (REG_SZ or REG_EXPAND_SZ, unexpanded); none when it did not exist, was of another
+// type, or the root keeps no backup.
+std::optional<std::string> OriginalRecordText(RegRoot root, std::string_view key, std::string_view name);
 
 // Keeps the records of the root as they are now, unless a backup exists already; either way
 // names the program as the one whose records these are. Raises ERegistryException when the

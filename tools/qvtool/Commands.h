@@ -15,5 +15,9 @@ int ParseName(const Arguments& args);
 int Owner(const Arguments& args);
 int Torrent(const Arguments& args);
 int MagnetSize(const Arguments& args);
+int Clients(const Arguments& args);
+
+// The path this tool was started by (its first argument).
+const std::string& ToolPath();
 
 }  // namespace qvtool

@@ -11,6 +11,8 @@
 
 namespace {
 
+std::string toolPath;
+
 struct Command {
   const char* name;
   const char* usage;
@@ -24,6 +26,7 @@ const Command kCommands[] = {
     {"parse-name", "parse-name          parses each line of stdin: CleanName, Title, Tags, Year, Site", qvtool::ParseName},
     {"owner", "owner               prints the Windows version and who opens .torrent files and magnet links", qvtool::Owner},
     {"torrent", "torrent PATH...     prints status, name, size, files and playable files of each torrent", qvtool::Torrent},
+    {"clients", "clients torrent|magnet  prints the download clients of the kind: path, tab, name", qvtool::Clients},
     {"magnet-size", "magnet-size LINK    prints the exact length a magnet link gives, or nothing", qvtool::MagnetSize},
 };
 
@@ -35,12 +38,15 @@ int Usage() {
 
 }  // namespace
 
+const std::string& qvtool::ToolPath() { return toolPath; }
+
 int main(int argc, char** argv) {
 #ifdef _WIN32
   // Bytes out as produced: no CR LF translation.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stdin), _O_BINARY);
 #endif
+  toolPath = argv[0];
   if (argc < 2) return Usage();
   for (const Command& command : kCommands)
     if (std::strcmp(argv[1], command.name) == 0) return command.run(qvtool::Arguments(argv + 2, argv + argc));
