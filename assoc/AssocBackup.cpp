@@ -1,6 +1,7 @@
 #include "assoc/AssocBackup.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 #include "assoc/AssocExt.h"
@@ -56,10 +57,10 @@ struct TrackedValue {
   std::string name;
 };
 
-// Every value either kind's record writes.
-std::vector<TrackedValue> TrackedValues() {
+// Every value the records of the kinds write.
+std::vector<TrackedValue> TrackedValues(std::initializer_list<bool> kinds = {false, true}) {
   std::vector<TrackedValue> values;
-  for (bool isMagnet : {false, true})
+  for (bool isMagnet : kinds)
     for (const RecordValue& value : ClassicRecordValues(isMagnet, ""))
       values.push_back({value.key, value.name});
   return values;
@@ -67,12 +68,13 @@ std::vector<TrackedValue> TrackedValues() {
 
 // Every key the take-over may create under the classes key: those of the records with their
 // parents, and the one the Default apps registration adds below the extension.
-std::vector<std::string> TrackedKeys() {
+std::vector<std::string> TrackedKeys(std::initializer_list<bool> kinds = {false, true}) {
   std::vector<std::string> keys;
-  for (const TrackedValue& value : TrackedValues())
+  for (const TrackedValue& value : TrackedValues(kinds))
     for (std::string key = value.key; key.size() > kClasses.size(); key = key.substr(0, key.rfind('\\')))
       if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-  keys.push_back(kClasses + std::string(kinds::kTorrentExtension) + "\\OpenWithProgids");
+  if (std::find(kinds.begin(), kinds.end(), false) != kinds.end())
+    keys.push_back(kClasses + std::string(kinds::kTorrentExtension) + "\\OpenWithProgids");
   // Deepest first, so that a parent is looked at after its children.
   std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
     return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');
@@ -170,10 +172,13 @@ void NoteWrittenRecords(RegRoot root, const std::vector<RecordValue>& written) {
       WriteRaw(root, kWrittenKey, BackupName(value.key, value.name), Sz(value.data));
 }
 
-bool RestoreClassicRecords(RegRoot root) {
-  if (!HasRecordBackup(root)) return false;
+namespace {
+
+// Puts back each of the values that still holds exactly what Quorvane wrote, and removes the
+// keys it created once they are empty.
+void RestoreRecords(RegRoot root, std::initializer_list<bool> kinds) {
   RegistryBackend& backend = RegistrySeam::Get();
-  for (const TrackedValue& value : TrackedValues()) {
+  for (const TrackedValue& value : TrackedValues(kinds)) {
     const std::string backupName = BackupName(value.key, value.name);
     const auto written = ReadRaw(root, kWrittenKey, backupName);
     if (!written || ReadRaw(root, value.key, value.name) != written) continue;  // changed since, or never ours
@@ -184,9 +189,33 @@ bool RestoreClassicRecords(RegRoot root) {
     else
       key->DeleteValue(value.name);
   }
-  for (const std::string& key : TrackedKeys())
+  for (const std::string& key : TrackedKeys(kinds))
     if (ReadRaw(root, kNewKeysKey, key)) DeleteIfEmpty(root, key);
-  backend.DeleteKeyTree(root, std::string(kRecordBackupKey));
+}
+
+}  // namespace
+
+std::optional<std::string> ReplacedOwnerCommand(RegRoot root, bool isMagnet) {
+  if (isMagnet) return OriginalRecordText(root, kClasses + std::string(kinds::kMagnetScheme) + "\\Shell\\Open\\Command", "");
+  const auto progId = OriginalRecordText(root, kClasses + std::string(kinds::kTorrentExtension), "");
+  if (!progId || progId->empty()) return std::nullopt;
+  const std::string command = kClasses + *progId + "\\Shell\\Open\\Command";
+  if (*progId == kinds::kTorrentProgId) return OriginalRecordText(root, command, "");
+  const auto current = ReadRaw(root, command, "");
+  if (!current || (current->type != regtype::kSz && current->type != regtype::kExpandSz)) return std::nullopt;
+  return current->data.substr(0, current->data.find('\0'));
+}
+
+bool RestoreKindRecords(RegRoot root, bool isMagnet) {
+  if (!HasRecordBackup(root)) return false;
+  RestoreRecords(root, {isMagnet});
+  return true;
+}
+
+bool RestoreClassicRecords(RegRoot root) {
+  if (!HasRecordBackup(root)) return false;
+  RestoreRecords(root, {false, true});
+  RegistrySeam::Get().DeleteKeyTree(root, std::string(kRecordBackupKey));
   // Under the machine's root nothing else of Quorvane lives in the vendor's key.
   if (root == RegRoot::LocalMachine) DeleteIfEmpty(root, "Software\\Velmarc");
   return true;

@@ -38,6 +38,11 @@ std::string RecordBackupProgram(RegRoot root);
 // type, or the root keeps no backup.
 std::optional<std::string> OriginalRecordText(RegRoot root, std::string_view key, std::string_view name);
 
+// The open command of the owner whose record of the kind the take-over replaced under the
+// root: its own ProgID's command (that record Quorvane left alone), or the classic record's
+// command as the backup keeps it; none when nothing owned the kind or there is no backup.
+std::optional<std::string> ReplacedOwnerCommand(RegRoot root, bool isMagnet);
+
 // Keeps the records of the root as they are now, unless a backup exists already; either way
 // names the program as the one whose records these are. Raises ERegistryException when the
 // backup cannot be written, so that nothing is changed without one.
@@ -46,6 +51,10 @@ void BackUpClassicRecords(RegRoot root, std::string_view programPath);
 // Notes which of these values the root now holds exactly as written by Quorvane: only those
 // are given back on restore.
 void NoteWrittenRecords(RegRoot root, const std::vector<RecordValue>& written);
+
+// As RestoreClassicRecords for the records of one kind, keeping the backup (and so the other
+// kind's record) for the uninstall; false when there is no backup.
+bool RestoreKindRecords(RegRoot root, bool isMagnet);
 
 // Puts back every kept value that still holds exactly what Quorvane wrote, removes the keys
 // Quorvane created once they are empty, and deletes the backup. What another program or the

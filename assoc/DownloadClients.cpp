@@ -152,22 +152,8 @@ void FromRecordsAndChoice(Collector& collector, bool isMagnet) {
 
 // The stored client, and the owner whose records the take-over replaced, kept in its backup.
 void FromWhatTheTakeOverKept(Collector& collector, bool isMagnet) {
-  for (const RegRoot root : kRoots) {
-    if (isMagnet) {
-      const std::string command = kClasses + std::string(kinds::kMagnetScheme) + "\\Shell\\Open\\Command";
-      if (const auto original = OriginalRecordText(root, command, "")) collector.AddCommand(*original);
-      continue;
-    }
-    const auto progId = OriginalRecordText(root, kClasses + std::string(kinds::kTorrentExtension), "");
-    if (!progId || progId->empty()) continue;
-    // Its own ProgID is untouched; the classic one Quorvane wrote over is in the backup.
-    if (SameTextAscii(*progId, kinds::kTorrentProgId)) {
-      const std::string command = kClasses + *progId + "\\Shell\\Open\\Command";
-      if (const auto original = OriginalRecordText(root, command, "")) collector.AddCommand(*original);
-    } else {
-      collector.AddProgId(*progId);
-    }
-  }
+  for (const RegRoot root : kRoots)
+    if (const auto command = ReplacedOwnerCommand(root, isMagnet)) collector.AddCommand(*command);
   try {
     const std::string stored = GetDefaultAssociation(isMagnet);
     collector.Add(stored, {}, {});
@@ -185,6 +171,12 @@ std::vector<DownloadClient> FindDownloadClients(bool isMagnet, std::string_view 
   FromRecordsAndChoice(collector, isMagnet);
   FromWhatTheTakeOverKept(collector, isMagnet);
   return collector.Take();
+}
+
+std::string DeclaredClientCommand(bool isMagnet, std::string_view program, std::string_view selfPath) {
+  for (const DownloadClient& client : FindDownloadClients(isMagnet, selfPath))
+    if (SameTextAscii(client.program, program)) return client.command;
+  return {};
 }
 
 void OrderForMenu(std::vector<DownloadClient>& clients, std::string_view currentProgram) {

@@ -21,6 +21,9 @@ struct DownloadClient {
 // stored download client and the owner that the take-over replaced.
 std::vector<DownloadClient> FindDownloadClients(bool isMagnet, std::string_view selfPath);
 
+// The open command the program declared for the kind; empty when it is known by its path only.
+std::string DeclaredClientCommand(bool isMagnet, std::string_view program, std::string_view selfPath);
+
 // The clients in the order a menu shows them: the current one first, the others by name.
 void OrderForMenu(std::vector<DownloadClient>& clients, std::string_view currentProgram);
 

@@ -20,6 +20,12 @@ std::string QuoteArgument(std::string_view argument);
 std::string BuildDownloadParameters(std::string_view programPath, std::string_view argument);
 // Starts the program on the argument; true when the platform reports that it started.
 bool ExecuteDownload(std::string_view programPath, std::string_view argument);
+// The parameters that a client's own open command gives for the argument: what follows the
+// program in it, each "%1" or "%L" (with or without its quotes) the argument as QuoteArgument
+// quotes it; the quoted argument appended when the command names none.
+std::string CommandParameters(std::string_view command, std::string_view argument);
+// As ExecuteDownload, with the client's own open command when one is known (not empty).
+bool ExecuteClient(std::string_view programPath, std::string_view command, std::string_view argument);
 // True for a program that must never receive an argument, nor be stored as one that does:
 // this program (by path), another copy of it (a program of the same file name, as the
 // take-over judges it) and the uninstaller beside this program or beside such a copy.

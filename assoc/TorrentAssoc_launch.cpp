@@ -1,5 +1,8 @@
 #include "assoc/TorrentAssoc.h"
 
+#include <algorithm>
+
+#include "assoc/AssocExt.h"
 #include "platform/HandOffMark.h"
 #include "platform/RtlText.h"
 #include "platform/Shell.h"
@@ -48,6 +51,47 @@ bool ExecuteDownload(std::string_view programPath, std::string_view argument) {
   shell.HandOnForeground();
   const HandOffMark mark;
   return shell.Open(programPath, BuildDownloadParameters(programPath, argument)) > 32;
+}
+
+std::string CommandParameters(std::string_view command, std::string_view argument) {
+  // What follows the program: after its closing quote, or after its path.
+  std::string_view rest;
+  if (!command.empty() && command.front() == '"') {
+    const size_t closing = command.find('"', 1);
+    rest = closing == std::string_view::npos ? std::string_view() : command.substr(closing + 1);
+  } else {
+    rest = command.substr(std::min(command.size(), ExtractExeName(command).size()));
+  }
+  while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+  const std::string quoted = QuoteArgument(argument);
+  std::string out;
+  bool named = false;
+  for (size_t i = 0; i < rest.size(); ++i) {
+    const auto placeholder = [&](size_t at) {
+      return at + 1 < rest.size() && rest[at] == '%' && (rest[at + 1] == '1' || rest[at + 1] == 'L' || rest[at + 1] == 'l');
+    };
+    if (rest[i] == '"' && placeholder(i + 1) && i + 3 < rest.size() && rest[i + 3] == '"') {
+      out += quoted;
+      i += 3;
+      named = true;
+    } else if (placeholder(i)) {
+      out += quoted;
+      i += 1;
+      named = true;
+    } else {
+      out.push_back(rest[i]);
+    }
+  }
+  if (!named) out += (out.empty() ? "" : " ") + quoted;
+  return out;
+}
+
+bool ExecuteClient(std::string_view programPath, std::string_view command, std::string_view argument) {
+  if (command.empty()) return ExecuteDownload(programPath, argument);
+  Shell& shell = ShellSeam::Get();
+  shell.HandOnForeground();
+  const HandOffMark mark;
+  return shell.Open(programPath, CommandParameters(command, argument)) > 32;
 }
 
 bool IsSelfOrUninstaller(std::string_view programPath, std::string_view selfPath) {

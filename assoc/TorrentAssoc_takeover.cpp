@@ -40,7 +40,24 @@ void RememberEarlierOwner(const AssociationKind& kind, std::string_view programP
   SaveDefaultAssociation(owner.program, kind.isMagnet);
 }
 
+// The program that would open the kind once the root's records of it were given back: the
+// owner they replaced, or, where the user's records replaced none, the machine's owner,
+// which the user's records hid. Empty when the root keeps no backup.
+std::string OwnerOnceRestored(const AssociationKind& kind, RegRoot root) {
+  if (!HasRecordBackup(root)) return {};
+  if (const std::optional<std::string> replaced = ReplacedOwnerCommand(root, kind.isMagnet))
+    return ExtractExeName(*replaced);
+  return root == RegRoot::CurrentUser ? RecordProgram(kind.isMagnet, RegRoot::LocalMachine) : std::string();
+}
+
 void WriteRecords(const AssociationKind& kind, std::string_view programPath, std::string_view self, RegRoot root) {
+  // Handed back to the owner it replaced, a kind gets that owner's own records again, its
+  // arguments and icon included, rather than records rebuilt from its path.
+  if (!SameTextAscii(programPath, self) && SameTextAscii(OwnerOnceRestored(kind, root), programPath) &&
+      RestoreKindRecords(root, kind.isMagnet)) {
+    ShellSeam::Get().NotifyAssociationsChanged();
+    return;
+  }
   BackUpClassicRecords(root, self);
   try {
     kind.writeRecord(programPath, true, root == RegRoot::LocalMachine);

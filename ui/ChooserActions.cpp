@@ -1,5 +1,6 @@
 #include "ui/ChooserActions.h"
 
+#include "assoc/DownloadClients.h"
 #include "assoc/TorrentAssoc.h"
 #include "build_config.h"
 #include "platform/RtlText.h"
@@ -70,7 +71,8 @@ void ChooserActions::sDownloadMouseUp() {
     // are not followed: later opens of this kind are handed to the client without a window.
     if (IsOwnedBy(GetEffectiveOwner(view_.IsMagnet()), view_.ExeName())) SaveDefaultExe(client, view_.IsMagnet());
   }
-  Launch(client);
+  // Started as it asked to be, with its own arguments, where it declared an open command.
+  Launch(client, DeclaredClientCommand(view_.IsMagnet(), client, view_.ExeName()));
 }
 
 void ChooserActions::bSelectAppClick() {
@@ -125,8 +127,8 @@ bool ChooserActions::HasUsableClient() const {
   return FileExists(client) && !IsSelfOrUninstaller(client, view_.ExeName());
 }
 
-void ChooserActions::Launch(const std::string& programPath) {
-  if (ExecuteDownload(programPath, view_.TorrentParam()))
+void ChooserActions::Launch(const std::string& programPath, const std::string& command) {
+  if (ExecuteClient(programPath, command, view_.TorrentParam()))
     view_.Close();
   else
     view_.ShowLaunchError(LaunchErrorText(programPath));

@@ -96,7 +96,8 @@ class ChooserActions {
   void lTranslateToClick();
 
  private:
-  void Launch(const std::string& programPath);
+  // With the program's own open command when one is known (not empty).
+  void Launch(const std::string& programPath, const std::string& command = {});
   // A client to launch: a file exists there, and it is neither this program nor its uninstaller.
   bool HasUsableClient() const;
   void OpenPage(const std::string& address);

@@ -9,6 +9,7 @@
 
 #include "app/Launcher.h"
 #include "assoc/AssocBackup.h"
+#include "assoc/AssocExt.h"
 #include "assoc/TorrentAssoc.h"
 #include "platform/RegistryMemory.h"
 #include "platform/RtlText.h"
@@ -316,6 +317,32 @@ TEST_F(InstallerRuns, AnUninstallGivesBackThisCopysRecordsUnderEveryRootWhatever
 
     EXPECT_EQ(rootAsBefore(otherRoot), otherExpected) << "the other root";
     if (c.refused != Refused::OwnRoot) EXPECT_EQ(rootAsBefore(ownRoot), ownBefore) << "the installation's own root";
+  }
+}
+
+// "Download only" with "Remember my choice" handing a kind back to the owner the take-over
+// replaced gives it that owner's own records again, arguments and icon included, in either
+// scope; the other kind stays Quorvane's, and the uninstall still gives everything back.
+TEST_F(InstallerRuns, HandingAKindBackToTheOwnerItReplacedPutsItsOwnRecordsBack) {
+  for (const bool allUsers : {false, true}) {
+    SCOPED_TRACE(allUsers ? "all users" : "per user");
+    Reset();
+    const std::string self = allUsers ? kMachineCopy : kUserCopy;
+    const auto userBefore = WithoutSettings(RegRoot::CurrentUser);
+    const auto machineBefore = registry_->Snapshot(RegRoot::LocalMachine);
+    ASSERT_EQ(Run(self, {"/silent", allUsers ? "/allusers" : "/user"}), kExitSuccess);
+    ASSERT_EQ(GetDefaultAssociation(false), kFetcher);
+
+    const AssocScope scope = allUsers ? AssocScope::AllUsers : AssocScope::CurrentUser;
+    SetTorrentAssociation(kFetcher, TakeOverOptions{scope, self});
+    const RegRoot root = allUsers ? RegRoot::LocalMachine : RegRoot::CurrentUser;
+    EXPECT_EQ(RecordProgram(false, root), allUsers ? std::string(kFetcher) : std::string()) << "no record rebuilt from the path";
+    EXPECT_EQ(GetAssociation(".torrent"), "\"" + std::string(kFetcher) + "\" --add \"%1\"") << "its own arguments";
+    EXPECT_EQ(RecordProgram(true, root), self) << "the magnet kind stays";
+
+    EXPECT_EQ(Run(self, {"/unregister", "/silent", allUsers ? "/allusers" : "/user"}), kExitSuccess);
+    EXPECT_EQ(WithoutSettings(RegRoot::CurrentUser), userBefore);
+    EXPECT_EQ(registry_->Snapshot(RegRoot::LocalMachine), machineBefore);
   }
 }
 
