@@ -920,7 +920,7 @@ const DialogControlTexts kControlTexts[] = {
 
 // In every language: the captions of the buttons, the Details button's both ways, and every
 // tooltip are the catalogue's (English's as they were designed); each caption fits its button
-// in the button's own font; no two buttons share an access key.
+// in the button's own font; in every translation no two buttons share an access key.
 TEST(ExceptionDialog, ButtonsAndHintsSpeakTheUsersLanguageAndFitBothWaysOfTheDetailsToggle) {
   for (const char* language : kLanguages) {
     SCOPED_TRACE(language);
