@@ -12,9 +12,11 @@
 #include "crash/ReportBody_win.h"
 #include "platform/AnsiText_win.h"
 #include "platform/Exception.h"
+#include "platform/Gdi_win.h"
 #include "platform/RtlText.h"
-#include "platform/Translate.h"
 #include "platform/SystemFunction_win.h"
+#include "platform/Translate.h"
+#include "platform/TranslateWindow_win.h"
 #include "platform/Window_win.h"
 
 namespace qv {
@@ -45,12 +47,14 @@ constexpr DWORD kMemo = WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE | ES_R
 // In the order of the control indexes; created in tab order (see kTabOrder).
 const ControlDesign kDesign[] = {
     {"STATIC", "", WS_CHILD | WS_VISIBLE | SS_OWNERDRAW, 0, 100, {3, 119, 473, 9}, AnchorLeft | AnchorTop | AnchorRight, nullptr},
-    {"BUTTON", "&OK", (kButton & ~BS_PUSHBUTTON) | BS_DEFPUSHBUTTON, 0, IDOK, {403, 4, 75, 25}, kTopRight, nullptr},
-    {"BUTTON", "&Send", kButton, 0, 101, {403, 32, 75, 25}, kTopRight, "Send bug report using default mail client"},
-    {"BUTTON", "&Save", kButton, 0, 102, {403, 60, 75, 25}, kTopRight, "Save bug report"},
-    {"BUTTON", "&Details", kButton | WS_DISABLED, 0, 103, {403, 88, 75, 25}, kTopRight, "Show or hide additional information"},
+    {"BUTTON", TrMark("&OK"), (kButton & ~BS_PUSHBUTTON) | BS_DEFPUSHBUTTON, 0, IDOK, {403, 4, 75, 25}, kTopRight, nullptr},
+    {"BUTTON", TrMark("&Send"), kButton, 0, 101, {403, 32, 75, 25}, kTopRight,
+     TrMark("Send bug report using default mail client")},
+    {"BUTTON", TrMark("&Save"), kButton, 0, 102, {403, 60, 75, 25}, kTopRight, TrMark("Save bug report")},
+    {"BUTTON", TrMark("&Details"), kButton | WS_DISABLED, 0, 103, {403, 88, 75, 25}, kTopRight,
+     TrMark("Show or hide additional information")},
     {"EDIT", "", kMemo, 0, 104, {56, 8, 332, 105}, AnchorLeft | AnchorTop | AnchorRight,
-     "Use Ctrl+C to copy the report to the clipboard"},
+     TrMark("Use Ctrl+C to copy the report to the clipboard")},
     {"EDIT", "", kMemo | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL | ES_AUTOHSCROLL, WS_EX_CLIENTEDGE, 105, {4, 129, 472, 147},
      AnchorLeft | AnchorTop | AnchorRight | AnchorBottom, nullptr},
 };
@@ -82,6 +86,25 @@ std::string WindowText(HWND window) {
   std::string text(static_cast<size_t>(GetWindowTextLengthA(window)) + 1, '\0');
   text.resize(GetWindowTextA(window, text.data(), static_cast<int>(text.size())));
   return text;
+}
+
+// The Details button's caption for either state, from its caption in any state (arrows
+// added before are taken off first).
+std::string DetailsCaption(std::string caption, bool shown) {
+  caption.erase(std::remove_if(caption.begin(), caption.end(), [](char c) { return c == '<' || c == '>'; }), caption.end());
+  caption = Trim(caption);
+  return shown ? "<< " + caption : caption + " >>";
+}
+
+// What a caption keeps free on either side inside its button: the frame, the focus rectangle
+// and a pixel between it and the text.
+constexpr int kCaptionMargin = 5;
+
+// In 16 bits: the 8-bit drawing calls read the font's code page, not the program's.
+int CaptionWidth(HDC dc, const std::string& caption) {
+  RECT extent{0, 0, 0, 0};
+  DrawTextW(dc, AnsiToWide(caption).c_str(), -1, &extent, DT_CALCRECT | DT_SINGLELINE);
+  return extent.right - extent.left;
 }
 
 // Every visible top-level window of the process with its enabled state; each gets that
@@ -168,6 +191,10 @@ TExceptionDialogMail::TExceptionDialogMail(HWND owner)
   if (window == nullptr) throw Exception("Cannot create the report dialog");
   window_.reset(window);
   CreateControls();
+  // The memos hold data, never a caption. Translated before FormCreate, whose Details caption
+  // is built from the button's.
+  TranslateWindow(window_.get(), [this](HWND control) { return control != Item(TextMemo) && control != Item(DetailsMemo); });
+  FitButtonsToCaptions();
   AddHints();
   // FormCreate
   FExpandedClientHeight = ClientHeight();
@@ -201,6 +228,37 @@ void TExceptionDialogMail::CreateControls() {
   SendMessageA(Item(DetailsMemo), EM_SETLIMITTEXT, 0, 0);
 }
 
+// A translation may need more than the design's width: the buttons then widen together
+// towards the message, which gives up that room, as far as the widest caption needs.
+void TExceptionDialogMail::FitButtonsToCaptions() {
+  static constexpr ControlIndex kButtons[] = {OkBtn, SendBtn, SaveBtn, DetailsBtn};
+  int needed = 0;
+  {
+    WindowDC dc(window_.get());
+    SelectedObject font(dc.Get(), formFont_.get());
+    for (ControlIndex button : kButtons) {
+      const std::string caption = WindowText(Item(button));
+      const std::vector<std::string> shown =
+          button == DetailsBtn ? std::vector{DetailsCaption(caption, false), DetailsCaption(caption, true)}
+                               : std::vector{caption};
+      for (const std::string& text : shown) needed = std::max(needed, CaptionWidth(dc.Get(), text) + 2 * kCaptionMargin);
+    }
+  }
+  const int widen = needed - kDesign[OkBtn].bounds.width;
+  if (widen <= 0) return;
+  const int width = ClientWidth(), height = ClientHeight();
+  for (ControlIndex button : kButtons) {
+    Bounds bounds = controls_[button].bounds.At(width, height);
+    bounds.left -= widen;
+    bounds.width += widen;
+    controls_[button].bounds.Place(bounds, width, height);
+  }
+  Bounds memo = controls_[TextMemo].bounds.At(width, height);
+  memo.width -= widen;
+  controls_[TextMemo].bounds.Place(memo, width, height);
+  LayoutControls();
+}
+
 void TExceptionDialogMail::AddHints() {
   INITCOMMONCONTROLSEX init{sizeof init, ICC_WIN95_CLASSES};
   SystemFunction<decltype(InitCommonControlsEx)>("comctl32.dll", "InitCommonControlsEx")(&init);
@@ -215,7 +273,8 @@ void TExceptionDialogMail::AddHints() {
     tool.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
     tool.hwnd = window_.get();
     tool.uId = reinterpret_cast<UINT_PTR>(Item(static_cast<ControlIndex>(index)));
-    tool.lpszText = const_cast<char*>(kDesign[index].hint);
+    const std::string hint = Tr(kDesign[index].hint);  // the tooltip keeps a copy
+    tool.lpszText = const_cast<char*>(hint.c_str());
     SendMessageA(hints, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&tool));
   }
 }
@@ -294,12 +353,9 @@ void TExceptionDialogMail::UpdateTextMemoScrollbars() {
 
 void TExceptionDialogMail::SetDetailsVisible(bool shown) {
   FDetailsShown = shown;
-  std::string caption = WindowText(Item(DetailsBtn));
-  caption.erase(std::remove_if(caption.begin(), caption.end(), [](char c) { return c == '<' || c == '>'; }), caption.end());
-  caption = Trim(caption);
+  const std::string caption = DetailsCaption(WindowText(Item(DetailsBtn)), shown);
   if (shown) {
     SetConstraints(FCollapsedHeight + 100, GetSystemMetrics(SM_CYSCREEN));
-    caption = "<< " + caption;
     SetClientHeight(FExpandedClientHeight);
     Bounds memo = controls_[DetailsMemo].bounds.At(ClientWidth(), ClientHeight());
     memo.height = FExpandedClientHeight - memo.top - 3;
@@ -307,7 +363,6 @@ void TExceptionDialogMail::SetDetailsVisible(bool shown) {
     LayoutControls();
   } else {
     FExpandedClientHeight = ClientHeight();
-    caption += " >>";
     SetConstraints(0, 0);
     if (FCollapsedHeight == 0) {
       SetClientHeight(controls_[BevelDetails].bounds.At(ClientWidth(), ClientHeight()).top);

@@ -74,6 +74,7 @@ class TExceptionDialogMail {
   static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
   void CreateControls();
+  void FitButtonsToCaptions();
   void AddHints();
   HWND Item(ControlIndex index) const { return controls_[index].window; }
   int ClientWidth() const;

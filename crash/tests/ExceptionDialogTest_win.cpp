@@ -1,20 +1,26 @@
 // The report dialog of a real process under Wine and Xvfb: crash_probe raises on command,
 // this program finds the dialog and drives it as a user would.
 #include <windows.h>
+#include <commctrl.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
 #include <initializer_list>
+#include <iostream>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/Translate.h"
 #include "tests/support/Process_win.h"
 #include "tests/support/RaisingChooser_win.h"
 #include "tests/support/WindowProbe_win.h"
@@ -689,6 +695,274 @@ TEST(ExceptionDialog, ChooserActionRaisingOpensTheDialogAndTheChooserGoesOn) {
   EXPECT_TRUE(IsWindowVisible(chooser)) << "the chooser goes on";
   PostMessageA(chooser, WM_CLOSE, 0, 0);
   EXPECT_TRUE(quorvane.Wait(20000).has_value());
+}
+
+// --- the dialog in the user's language ------------------------------------------------------
+
+// Memory in another process, for control messages that answer through a pointer: the control
+// reads and writes it in its own address space.
+class RemoteMemory {
+ public:
+  RemoteMemory(DWORD processId, size_t size)
+      : process_(OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, processId)) {
+    if (process_ != nullptr) address_ = VirtualAllocEx(process_, nullptr, size, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
+  }
+  ~RemoteMemory() {
+    if (address_ != nullptr) VirtualFreeEx(process_, address_, 0, MEM_RELEASE);
+    if (process_ != nullptr) CloseHandle(process_);
+  }
+  RemoteMemory(const RemoteMemory&) = delete;
+  RemoteMemory& operator=(const RemoteMemory&) = delete;
+
+  bool Usable() const { return address_ != nullptr; }
+  char* At(size_t offset) const { return static_cast<char*>(address_) + offset; }
+  bool Write(size_t offset, const void* data, size_t size) {
+    return WriteProcessMemory(process_, At(offset), data, size, nullptr) != FALSE;
+  }
+  bool Read(size_t offset, void* data, size_t size) const {
+    return ReadProcessMemory(process_, At(offset), data, size, nullptr) != FALSE;
+  }
+
+ private:
+  HANDLE process_ = nullptr;
+  void* address_ = nullptr;
+};
+
+// The tooltip window that the dialog owns.
+HWND TooltipsOf(HWND dialog) {
+  struct Search {
+    HWND dialog;
+    HWND found = nullptr;
+  } search{dialog};
+  EnumWindows(
+      [](HWND window, LPARAM data) -> BOOL {
+        auto* s = reinterpret_cast<Search*>(data);
+        if (GetWindow(window, GW_OWNER) == s->dialog && ClassOf(window) == TOOLTIPS_CLASSA) s->found = window;
+        return s->found == nullptr;
+      },
+      reinterpret_cast<LPARAM>(&search));
+  return search.found;
+}
+
+// The hint that the dialog's tooltip gives for `control`; empty when it has none.
+std::string HintOf(DWORD processId, HWND dialog, HWND control) {
+  HWND tips = TooltipsOf(dialog);
+  if (tips == nullptr) return "<no tooltip window>";
+  // In UTF-16: the 8-bit form of the message gives at most 80 bytes.
+  constexpr size_t kRoom = 1024;
+  RemoteMemory memory(processId, sizeof(TTTOOLINFOW) + kRoom * sizeof(wchar_t));
+  if (!memory.Usable()) return "<no memory in the process>";
+  TTTOOLINFOW tool{};
+  tool.cbSize = sizeof tool;
+  tool.hwnd = dialog;
+  tool.uId = reinterpret_cast<UINT_PTR>(control);
+  tool.lpszText = reinterpret_cast<wchar_t*>(memory.At(sizeof tool));
+  const wchar_t none = L'\0';
+  memory.Write(0, &tool, sizeof tool);
+  memory.Write(sizeof tool, &none, sizeof none);
+  SendMessageTimeoutW(tips, TTM_GETTEXTW, kRoom, reinterpret_cast<LPARAM>(memory.At(0)), SMTO_NORMAL, 20000, nullptr);
+  std::wstring text(kRoom, L'\0');
+  memory.Read(sizeof tool, text.data(), kRoom * sizeof(wchar_t));
+  text.resize(text.find(L'\0'));
+  return Utf8(text);
+}
+
+// The width that a push button asks for its caption in its own font, frame and margins
+// included; 0 when it cannot tell.
+int IdealWidth(DWORD processId, HWND button) {
+  RemoteMemory memory(processId, sizeof(SIZE));
+  SIZE size{0, 0};
+  DWORD_PTR answered = 0;
+  if (!memory.Usable() || !memory.Write(0, &size, sizeof size) ||
+      !SendMessageTimeoutA(button, BCM_GETIDEALSIZE, 0, reinterpret_cast<LPARAM>(memory.At(0)), SMTO_NORMAL, 20000,
+                           &answered) ||
+      !answered || !memory.Read(0, &size, sizeof size))
+    return 0;
+  return size.cx;
+}
+
+// A control's bounds in its dialog's client area.
+RECT ClientBoundsOf(HWND dialog, HWND control) {
+  RECT bounds;
+  GetWindowRect(control, &bounds);
+  MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&bounds), 2);
+  return bounds;
+}
+
+int WidthOf(HWND window) {
+  RECT r;
+  GetWindowRect(window, &r);
+  return r.right - r.left;
+}
+
+// The access key of a caption: the character after a single ampersand ("&&" is an ampersand),
+// ASCII letters in lower case; empty when there is none.
+std::string AccessKey(const std::string& caption) {
+  for (size_t i = 0; i + 1 < caption.size(); ++i) {
+    if (caption[i] != '&') continue;
+    if (caption[i + 1] == '&') {
+      ++i;
+      continue;
+    }
+    const auto lead = static_cast<unsigned char>(caption[i + 1]);
+    const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    std::string key = caption.substr(i + 1, length);
+    if (length == 1) key[0] = static_cast<char>(std::tolower(lead));
+    return key;
+  }
+  return {};
+}
+
+std::vector<HWND> ButtonsOf(HWND dialog) {
+  std::vector<HWND> buttons;
+  EnumChildWindows(
+      dialog,
+      [](HWND child, LPARAM found) -> BOOL {
+        if (ClassOf(child) == "Button") reinterpret_cast<std::vector<HWND>*>(found)->push_back(child);
+        return TRUE;
+      },
+      reinterpret_cast<LPARAM>(&buttons));
+  return buttons;
+}
+
+// quorvane.exe in one language, stopped in its start-up by a setting of the wrong type: its
+// report dialog as users see it (themed controls, the program's fonts and catalogues).
+class ProductDialogRun {
+ public:
+  explicit ProductDialogRun(const std::string& language)
+      : language_("LANGUAGE", language),
+        wrongType_("DefaultAssociation", 1),
+        process_("\"" + ProductPath() + "\" \"C:\\x.torrent\"") {}
+  DWORD Id() const { return process_.Id(); }
+  // The dialog once its report has been built (Details enabled).
+  HWND ReadyDialog() {
+    HWND dialog = WaitForWindow(Id(), "TExceptionDialogMail");
+    if (dialog == nullptr) {
+      ADD_FAILURE() << "no report dialog; " << DescribeProcess(process_.Handle(), Id());
+      return nullptr;
+    }
+    WaitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, kDetails)) != FALSE; });
+    return dialog;
+  }
+  // OK closes the dialog; the chooser that the start-up goes on to is closed too.
+  void CloseAndExit(HWND dialog) {
+    Click(dialog, kOk);
+    HWND chooser = WaitForWindow(Id(), "TfMain");
+    EXPECT_NE(chooser, nullptr) << DescribeProcess(process_.Handle(), Id());
+    if (chooser != nullptr) PostMessageA(chooser, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(process_.Wait(20000).has_value());
+  }
+
+ private:
+  ScopedEnv language_;
+  ScopedSettingsValue wrongType_;
+  ChildProcess process_;
+};
+
+// The translation unit of this program in a language for a scope, back to the user's after.
+class ScopedTestLanguage {
+ public:
+  explicit ScopedTestLanguage(const char* language) {
+    UseLanguage(language);
+    TextDomain("quorvane");
+  }
+  ~ScopedTestLanguage() {
+    TextDomain("");
+    UseLanguage("");
+  }
+  ScopedTestLanguage(const ScopedTestLanguage&) = delete;
+  ScopedTestLanguage& operator=(const ScopedTestLanguage&) = delete;
+};
+
+// English and the languages with a catalogue of the build.
+const char* const kLanguages[] = {"en", "de", "fr", "es", "it", "pt_BR", "ru", "uk", "pl", "nl", "tr", "ja", "zh_CN", "ko"};
+
+struct DialogControlTexts {
+  int id;
+  const char* caption;  // nullptr: a memo, whose text is data
+  const char* hint;     // nullptr: none
+};
+const DialogControlTexts kControlTexts[] = {
+    {kOk, "&OK", nullptr},
+    {kSend, "&Send", "Send bug report using default mail client"},
+    {kSave, "&Save", "Save bug report"},
+    {kDetails, "&Details", "Show or hide additional information"},
+    {kTextMemo, nullptr, "Use Ctrl+C to copy the report to the clipboard"},
+};
+
+// In every language: the captions of the buttons, the Details button's both ways, and every
+// tooltip are the catalogue's (English's as they were designed); each caption fits its button
+// in the button's own font; in every translation no two buttons share an access key.
+TEST(ExceptionDialog, ButtonsAndHintsSpeakTheUsersLanguageAndFitBothWaysOfTheDetailsToggle) {
+  for (const char* language : kLanguages) {
+    SCOPED_TRACE(language);
+    ScopedTestLanguage catalogue(language);
+    const bool english = std::string(language) == "en";
+    // Captions may read as in English ("&OK"); no language keeps these sentences.
+    for (const DialogControlTexts& texts : kControlTexts)
+      if (texts.hint != nullptr && !english) {
+        EXPECT_NE(Tr(texts.hint), texts.hint) << "no translation";
+      }
+
+    ProductDialogRun run(language);
+    HWND dialog = run.ReadyDialog();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(TextOf(dialog), FillIn(Tr("%s - application error"), {"Quorvane"}));
+    HWND details = GetDlgItem(dialog, kDetails);
+    const std::string collapsed = Tr("&Details") + " >>", expanded = "<< " + Tr("&Details");
+    if (english) {
+      EXPECT_EQ(collapsed, "&Details >>");
+      EXPECT_EQ(expanded, "<< &Details");
+    }
+    for (const DialogControlTexts& texts : kControlTexts) {
+      HWND control = GetDlgItem(dialog, texts.id);
+      if (texts.caption != nullptr) {
+        EXPECT_EQ(TextOf(control), texts.id == kDetails ? collapsed : Tr(texts.caption));
+      }
+      EXPECT_EQ(HintOf(run.Id(), dialog, control), texts.hint != nullptr ? Tr(texts.hint) : "") << "control " << texts.id;
+    }
+
+    // Each caption, Details' both, stays inside its button's focus rectangle (the frame and
+    // the rectangle: 4 px on either side), measured by the button in its own font. Where one
+    // needs more than the design's 75 px, the buttons widen together towards the message,
+    // which gives up that room, as far as the widest caption needs.
+    constexpr int kDesignWidth = 75, kFocusInset = 4;
+    std::string widest;
+    int widestNeed = 0;
+    auto measure = [&](HWND button) {
+      const int ideal = IdealWidth(run.Id(), button);
+      ASSERT_GT(ideal, 0) << "the button tells no ideal size";
+      const int need = ideal + 2 * kFocusInset;
+      EXPECT_LE(need, WidthOf(button)) << "\"" << TextOf(button) << "\" does not fit its button";
+      if (need > widestNeed) widest = TextOf(button), widestNeed = need;
+    };
+    for (HWND button : ButtonsOf(dialog)) measure(button);
+    Click(dialog, kDetails);
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(details) == expanded; })) << TextOf(details);
+    measure(details);
+    Click(dialog, kDetails);
+    EXPECT_TRUE(WaitUntil([&] { return TextOf(details) == collapsed; })) << TextOf(details);
+    const RECT memo = ClientBoundsOf(dialog, GetDlgItem(dialog, kTextMemo));
+    for (HWND button : ButtonsOf(dialog)) {
+      const RECT bounds = ClientBoundsOf(dialog, button);
+      EXPECT_EQ(bounds.right, ClientSize(dialog).cx - 5) << TextOf(button);
+      EXPECT_EQ(bounds.left, memo.right + 15) << TextOf(button) << ": the gap to the message";
+      EXPECT_LE(bounds.right - bounds.left, std::max(kDesignWidth, widestNeed + 2)) << "wider than the captions need";
+    }
+    std::cout << "language " << language << ": the widest caption \"" << widest << "\" needs " << widestNeed
+              << " px; the buttons are " << WidthOf(details) << " px wide (" << kDesignWidth << " designed)" << std::endl;
+
+    // Access keys: English keeps its design, where Send and Save share S.
+    if (!english) {
+      std::set<std::string> keys;
+      for (HWND button : ButtonsOf(dialog)) {
+        const std::string key = AccessKey(TextOf(button));
+        EXPECT_FALSE(key.empty()) << "\"" << TextOf(button) << "\" has no access key";
+        EXPECT_TRUE(key.empty() || keys.insert(key).second) << "access key " << key << " twice: " << TextOf(button);
+      }
+    }
+    run.CloseAndExit(dialog);
+  }
 }
 
 // Tells Wine, for the named programs, to take the first file it finds for those DLL names

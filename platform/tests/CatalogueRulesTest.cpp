@@ -115,10 +115,18 @@ std::vector<fs::path> FilesIn(const fs::path& folder, const std::string& extensi
   return files;
 }
 
-// The chooser draws these texts in one window.
-const std::vector<std::string> kChooserTexts = {"Play && Download", "by Zantrope", "Download only", "by ",
-                                                "another app. Click to select", "Remember my choice", "Cancel",
-                                                "Translate to "};
+// Texts that one window shows together: their access keys must differ.
+struct WindowTexts {
+  const char* window;
+  std::vector<std::string> texts;
+};
+const WindowTexts kWindows[] = {
+    {"the chooser",
+     {"Play && Download", "by Zantrope", "Download only", "by ", "another app. Click to select", "Remember my choice",
+      "Cancel", "Translate to "}},
+    // English keeps its design there, where Send and Save share S; translations do not.
+    {"the report dialog", {"&OK", "&Send", "&Save", "&Details"}},
+};
 
 TEST(CatalogueRules, EveryCatalogueTranslatesEveryTextWithItsPlaceholdersAndAccessKeys) {
   const auto templateTexts = ReadPo(kSource / "po" / "quorvane.pot");
@@ -140,11 +148,13 @@ TEST(CatalogueRules, EveryCatalogueTranslatesEveryTextWithItsPlaceholdersAndAcce
       // literal one is doubled.
       EXPECT_EQ(AccessKeys(text).size(), AccessKeys(id).size()) << text;
     }
-    std::set<std::string> keys;
-    for (const std::string& id : kChooserTexts) {
-      ASSERT_TRUE(templateTexts.contains(id)) << id << " is no longer a text of the chooser";
-      for (const std::string& key : AccessKeys(entries.at(id).translation))
-        EXPECT_TRUE(keys.insert(key).second) << "access key " << key << " twice in the chooser";
+    for (const WindowTexts& window : kWindows) {
+      std::set<std::string> keys;
+      for (const std::string& id : window.texts) {
+        ASSERT_TRUE(templateTexts.contains(id)) << id << " is no longer a text of " << window.window;
+        for (const std::string& key : AccessKeys(entries.at(id).translation))
+          EXPECT_TRUE(keys.insert(key).second) << "access key " << key << " twice in " << window.window;
+      }
     }
   }
 }
