@@ -825,17 +825,21 @@ std::vector<HWND> ButtonsOf(HWND dialog) {
   return buttons;
 }
 
-// quorvane.exe in one language, stopped in its start-up by a setting of the wrong type: its
-// report dialog as users see it (themed controls, the program's fonts and catalogues).
+// quorvane.exe in one language whose chooser raises in its Download action: its report dialog
+// as users see it (themed controls, the program's fonts and catalogues).
 class ProductDialogRun {
  public:
   explicit ProductDialogRun(const std::string& language)
-      : language_("LANGUAGE", language),
-        wrongType_("DefaultAssociation", 1),
-        process_("\"" + ProductPath() + "\" \"C:\\x.torrent\"") {}
+      : language_("LANGUAGE", language), process_("\"" + ProductPath() + "\" \"C:\\x.torrent\"") {}
   DWORD Id() const { return process_.Id(); }
   // The dialog once its report has been built (Details enabled).
   HWND ReadyDialog() {
+    chooser_ = WaitForWindow(Id(), "TfMain");
+    if (chooser_ == nullptr) {
+      ADD_FAILURE() << "no chooser; " << DescribeProcess(process_.Handle(), Id());
+      return nullptr;
+    }
+    TickRememberAndDownload(chooser_);
     HWND dialog = WaitForWindow(Id(), "TExceptionDialogMail");
     if (dialog == nullptr) {
       ADD_FAILURE() << "no report dialog; " << DescribeProcess(process_.Handle(), Id());
@@ -844,19 +848,19 @@ class ProductDialogRun {
     WaitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, kDetails)) != FALSE; });
     return dialog;
   }
-  // OK closes the dialog; the chooser that the start-up goes on to is closed too.
+  // OK closes the dialog; the chooser that goes on is closed too.
   void CloseAndExit(HWND dialog) {
     Click(dialog, kOk);
-    HWND chooser = WaitForWindow(Id(), "TfMain");
-    EXPECT_NE(chooser, nullptr) << DescribeProcess(process_.Handle(), Id());
-    if (chooser != nullptr) PostMessageA(chooser, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(WaitUntil([&] { return WindowsOf(Id(), "TExceptionDialogMail").empty(); }));
+    if (chooser_ != nullptr) PostMessageA(chooser_, WM_CLOSE, 0, 0);
     EXPECT_TRUE(process_.Wait(20000).has_value());
   }
 
  private:
   ScopedEnv language_;
-  ScopedSettingsValue wrongType_;
+  ChooserThatRaisesOnDownload raising_;
   ChildProcess process_;
+  HWND chooser_ = nullptr;
 };
 
 // The translation unit of this program in a language for a scope, back to the user's after.
@@ -907,7 +911,7 @@ TEST(ExceptionDialog, ButtonsAndHintsSpeakTheUsersLanguageAndFitBothWaysOfTheDet
     ProductDialogRun run(language);
     HWND dialog = run.ReadyDialog();
     ASSERT_NE(dialog, nullptr);
-    EXPECT_EQ(TextOf(dialog), FillIn(Tr("%s - application error"), {"Quorvane"}));
+    EXPECT_EQ(TextOf(dialog), FillIn(Tr("%s - application error"), {"x"})) << "named by the torrent's title";
     HWND details = GetDlgItem(dialog, kDetails);
     const std::string collapsed = Tr("&Details") + " >>", expanded = "<< " + Tr("&Details");
     if (english) {
