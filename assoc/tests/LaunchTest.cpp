@@ -85,5 +85,36 @@ TEST(QuoteArgument, RoundTripsThroughCommandLineToArgvW) {
 }
 #endif
 
+// A client's own open command keeps its arguments; its placeholder becomes the argument,
+// quoted as every hand-off quotes it.
+TEST(CommandParameters, TheClientsOwnArgumentsWithTheArgumentInPlaceOfItsPlaceholder) {
+  const std::string argument = "C:\\My \"Files\"\\a b.torrent";
+  const std::string quoted = QuoteArgument(argument);
+  struct Case {
+    const char* command;
+    std::string parameters;
+  };
+  const Case cases[] = {
+      {"\"C:\\Fetcher\\fetcher.exe\" --add \"%1\"", "--add " + quoted},
+      {"\"C:\\Fetcher\\fetcher.exe\" --add %1 --now", "--add " + quoted + " --now"},
+      {"\"C:\\Fetcher\\fetcher.exe\" \"%L\"", quoted},
+      {"\"C:\\Fetcher\\fetcher.exe\" /open", "/open " + quoted},
+      {"\"C:\\Fetcher\\fetcher.exe\"", quoted},
+      {"\"C:\\Fetcher\\fetcher.exe\" 100%% \"%1\"", "100%% " + quoted},
+  };
+  for (const Case& c : cases) EXPECT_EQ(CommandParameters(c.command, argument), c.parameters) << c.command;
+}
+
+TEST(ExecuteClient, StartsTheStoredProgramWithItsOwnCommandAndMarksTheHandOff) {
+  test::RecordingShell shell;
+  test::UseShell use(shell);
+  shell.files = {"C:\\Fetcher\\fetcher.exe"};
+  EXPECT_TRUE(ExecuteClient("C:\\Fetcher\\fetcher.exe", "\"C:\\FETCHER\\fetcher.exe\" --add \"%1\"", "magnet:?xt=1"));
+  EXPECT_TRUE(ExecuteClient("C:\\Fetcher\\fetcher.exe", "", "magnet:?xt=1"));
+  ASSERT_EQ(shell.launches.size(), 2u);
+  EXPECT_EQ(shell.launches[0], (test::RecordingShell::Launch{"C:\\Fetcher\\fetcher.exe", "--add \"magnet:?xt=1\"", true, true}));
+  EXPECT_EQ(shell.launches[1].parameters, "\"magnet:?xt=1\"") << "known by its path only: as before";
+}
+
 }  // namespace
 }  // namespace qv
