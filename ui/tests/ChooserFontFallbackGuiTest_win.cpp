@@ -35,7 +35,8 @@ class ScopedFontSubstitutes {
     for (const wchar_t* face : faces) {
       wchar_t earlier[256] = {};
       DWORD size = sizeof earlier - sizeof(wchar_t);
-      const bool had = RegQueryValueExW(key_, face, nullptr, nullptr, reinterpret_cast<BYTE*>(earlier), &size) == ERROR_SUCCESS;
+      const bool had =
+          RegQueryValueExW(key_, face, nullptr, nullptr, reinterpret_cast<BYTE*>(earlier), &size) == ERROR_SUCCESS;
       saved_.emplace(face, had ? std::optional<std::wstring>(earlier) : std::nullopt);
       RegSetValueExW(key_, face, 0, REG_SZ, reinterpret_cast<const BYTE*>(by.c_str()),
                      static_cast<DWORD>((by.size() + 1) * sizeof(wchar_t)));
