@@ -4,6 +4,7 @@
 #include <vsstyle.h>
 
 #include "platform/AnsiText_win.h"
+#include "platform/Font_win.h"
 #include "platform/Gdi_win.h"
 #include "platform/SystemFunction_win.h"
 #include "ui/Contrast_win.h"
@@ -96,11 +97,13 @@ void TButton::Create(TControlHost& host, const std::string& caption, int id) {
 
 void TButton::SetCaption(const std::string& caption) {
   caption_ = caption;
+  captionFont_ = nullptr;
   Invalidate();
 }
 
 void TButton::SetFont(HFONT font, int dpi) {
   font_ = font;
+  captionFont_ = nullptr;
   dpi_ = dpi;
   Invalidate();
 }
@@ -134,8 +137,14 @@ void TButton::Click() {
   if (onClick) onClick();
 }
 
+HFONT TButton::CaptionFont(HDC dc) const {
+  if (glyph_ != Glyph::None) return font_;
+  if (captionFont_ == nullptr) captionFont_ = FontForText(dc, font_, AnsiToWide(caption_));
+  return captionFont_;
+}
+
 void TButton::Paint(HDC dc, bool focused) const {
-  SelectedObject select(dc, font_);
+  SelectedObject select(dc, CaptionFont(dc));
   SetBkMode(dc, TRANSPARENT);
   // A check box's caption lies on the window's background.
   const Palette& palette = CurrentPalette();
@@ -182,7 +191,7 @@ RECT TButton::CheckBoxTextRect() const {
 
 RECT TButton::CaptionExtent(HDC dc) const {
   if (glyph_ != Glyph::None || caption_.empty()) return {};
-  SelectedObject select(dc, font_);
+  SelectedObject select(dc, CaptionFont(dc));
   const RECT room = kind_ == ButtonKind::Push ? Bounds() : CheckBoxTextRect();
   RECT measured = room;
   DrawTextW(dc, AnsiToWide(caption_).c_str(), -1, &measured, DT_LEFT | DT_SINGLELINE | DT_CALCRECT);

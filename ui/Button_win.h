@@ -50,11 +50,15 @@ class TButton : public TDrawnControl {
   void PaintPush(HDC dc, bool focused) const;
   void PaintCheckBox(HDC dc, bool focused) const;
   int CheckBoxSize() const;
+  // The font the caption is measured and drawn in: the button's own, or the one that can
+  // draw it (FontForText), asked again only after the caption or the font has changed.
+  HFONT CaptionFont(HDC dc) const;
   RECT CheckBoxTextRect() const;
 
   ButtonKind kind_;
   std::string caption_;
   HFONT font_ = nullptr;
+  mutable HFONT captionFont_ = nullptr;  // null: not asked since the last change
   int dpi_ = 96;
   Glyph glyph_ = Glyph::None;
   int glyphHeight_ = 13;

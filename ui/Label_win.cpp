@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/AnsiText_win.h"
+#include "platform/Font_win.h"
 #include "platform/Gdi_win.h"
 #include "ui/Contrast_win.h"
 
@@ -34,6 +35,7 @@ void TLabel::Create(TControlHost& host, const std::string& caption, const RECT& 
 void TLabel::SetCaption(const std::string& caption) {
   Invalidate();
   caption_ = caption;
+  captionFont_ = nullptr;
   Host()->LabelChanged(*this);
   Invalidate();
 }
@@ -49,6 +51,7 @@ void TLabel::SetFont(HFONT font, int charHeight, bool symbolFont) {
   font_ = font;
   charHeight_ = charHeight;
   symbolFont_ = symbolFont;
+  captionFont_ = nullptr;
   Invalidate();
 }
 
@@ -59,6 +62,12 @@ UINT TLabel::TextFlags() const {
   if (style_.wordWrap) flags |= DT_WORDBREAK;
   if (!style_.showAccelChar) flags |= DT_NOPREFIX;
   return flags;
+}
+
+HFONT TLabel::CaptionFont(HDC dc) const {
+  if (style_.glyph != Glyph::None) return font_;
+  if (captionFont_ == nullptr) captionFont_ = FontForText(dc, font_, AnsiToWide(caption_));
+  return captionFont_;
 }
 
 // Captions are the program's 8-bit text (UTF-8). They are drawn as UTF-16 so that a font
@@ -73,7 +82,7 @@ void TLabel::DrawCaption(HDC dc, const std::string& text, RECT& rect, UINT flags
 }
 
 Extent TLabel::MeasureCaption(HDC dc) const {
-  SelectedObject select(dc, font_);
+  SelectedObject select(dc, CaptionFont(dc));
   RECT rect{0, 0, 0, 0};
   // An empty caption still has the height of one line.
   DrawCaption(dc, caption_.empty() ? std::string(" ") : caption_, rect, TextFlags() | DT_CALCRECT);
@@ -121,7 +130,7 @@ const TLabel::ShownText& TLabel::Shown(HDC dc) const {
   const RECT& place = Bounds();
   FitKey key{caption_, place, font_};
   if (!(key == fitKey_)) {
-    SelectedObject select(dc, font_);
+    SelectedObject select(dc, CaptionFont(dc));
     if (style_.glyph != Glyph::None) {
       shown_ = {{caption_}, {place}, place, false};
     } else {
@@ -149,7 +158,7 @@ void TLabel::Draw(HDC dc) const {
   // Each line in its own place, so that nothing is drawn past the label's place and a cut
   // shows as an ellipsis, never as half a word or half a character.
   const ShownText& shown = Shown(dc);
-  SelectedObject select(dc, font_);
+  SelectedObject select(dc, CaptionFont(dc));
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, colour);
   const UINT lineFlags = (TextFlags() & ~(DT_WORDBREAK | DT_CENTER | DT_RIGHT)) | DT_SINGLELINE | DT_NOCLIP;

@@ -68,6 +68,9 @@ class TLabel : public TDrawnControl {
  private:
   bool Shows() const override { return visible_; }
   UINT TextFlags() const;
+  // The font the caption is measured and drawn in: the label's own, or the one that can draw
+  // it (FontForText), asked again only after the caption or the font has changed.
+  HFONT CaptionFont(HDC dc) const;
   void DrawCaption(HDC dc, const std::string& text, RECT& rect, UINT flags) const;
   ShownText FitCaption(HDC dc) const;
 
@@ -77,6 +80,7 @@ class TLabel : public TDrawnControl {
   HFONT font_ = nullptr;
   int charHeight_ = 11;
   bool symbolFont_ = false;
+  mutable HFONT captionFont_ = nullptr;  // null: not asked since the last change
   // The last fitting, for the caption, place and font it was made for.
   struct FitKey {
     std::string caption;
