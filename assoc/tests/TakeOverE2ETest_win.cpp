@@ -563,8 +563,12 @@ TEST_F(InstallerRunsE2E, PerUserInstallDownloadRememberAndUninstallGiveBackEvery
     ASSERT_EQ(Raw(HKEY_CURRENT_USER, "Software\\Classes\\Torrent File\\Shell\\Open\\Command"),
               Sz("\"" + Product() + "\" \"%1\""));
     DownloadAndRemember();
-    EXPECT_EQ(Raw(HKEY_CURRENT_USER, "Software\\Classes\\Torrent File\\Shell\\Open\\Command"),
-              Sz("\"" + client_ + "\" \"%1\"")) << "handed to the client for this user only";
+    // Handed back to the client it replaced: the user's records that hid the client's own go,
+    // and the client's own (with its arguments) open torrents again.
+    EXPECT_FALSE(Raw(HKEY_CURRENT_USER, "Software\\Classes\\Torrent File\\Shell\\Open\\Command").has_value());
+    EXPECT_FALSE(Raw(HKEY_CURRENT_USER, "Software\\Classes\\.torrent", "").has_value());
+    EXPECT_EQ(Raw(HKEY_LOCAL_MACHINE, "Software\\Classes\\Fetcher.Torrent\\Shell\\Open\\Command"),
+              Sz("\"" + client_ + "\" --add \"%1\""));
     const std::string changed = "\"" + client_ + "\" --magnet --v2 \"%1\"";
     if (clientChangedSince) PutString(HKEY_CURRENT_USER, "Software\\Classes\\Magnet\\Shell\\Open\\Command", "", changed);
 

@@ -869,7 +869,8 @@ TEST_F(InstallerE2E, UninstallGivesBackEveryValueExactlyAndKeepsWhatTheClientCha
       DownloadAndRemember(chooser.Id());
       EXPECT_TRUE(chooser.Wait(30000).has_value());
     }
-    EXPECT_EQ(WaitForRecord(clientRecord), std::vector<std::string>{torrent_});
+    // Started with its own open command, arguments and all.
+    EXPECT_EQ(WaitForRecord(clientRecord), (std::vector<std::string>{"--add", torrent_}));
     if (!allUsers) {
       EXPECT_EQ(RegistryLinesNamingTheProduct(MakeTempDir("machine") + "hklm.reg", "HKEY_LOCAL_MACHINE"),
                 std::vector<std::string>{});
