@@ -3,6 +3,7 @@
 #include "platform/Handle_win.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <random>
 
@@ -36,10 +37,14 @@ std::string ProductPath() { return BuildDir() + "quorvane.exe"; }
 std::string RecorderPath() { return BuildDir() + "arg_recorder.exe"; }
 
 std::string MakeTempDir(const std::string& label) {
+  // Numbered within the process: two folders asked for within one tick of the clock (a
+  // fast machine) are two folders all the same.
+  static std::atomic<unsigned> made{0};
   wchar_t base[MAX_PATH];
   const DWORD length = GetTempPathW(MAX_PATH, base);
   const std::string dir = Utf8(std::wstring_view(base, length)) + "qvtest-" + label + "-" +
-                          std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount()) + "\\";
+                          std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount()) + "-" +
+                          std::to_string(++made) + "\\";
   CreateDirectoryW(Wide(dir).c_str(), nullptr);
   return dir;
 }
