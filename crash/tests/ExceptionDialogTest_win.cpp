@@ -783,8 +783,8 @@ TEST(ExceptionDialog, DllsPlacedBesideTheProgramAreNotLoaded) {
   Click(dialog, kOk);
   HWND chooser = WaitForWindow(quorvane.Id(), "TfMain");
   ASSERT_NE(chooser, nullptr);
-  RedrawWindow(chooser, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-  Sleep(1000);  // time to paint
+  // Painted whole before this returns: the paint is sent to the chooser's thread and waited for.
+  RedrawWindow(chooser, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   SendMessageTimeoutA(chooser, WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr);
   PostMessageA(chooser, WM_CLOSE, 0, 0);
   EXPECT_TRUE(quorvane.Wait(20000).has_value());
