@@ -74,6 +74,13 @@ ChildProcess::ChildProcess(const std::string& commandLine) {
     info_ = {};
     return;
   }
+  if (info_.hProcess == nullptr) {
+    // A Unix program, which Wine runs outside Windows: nothing to hold or wait for, and the
+    // thread "handle" it hands back is left over from its stack: closing it closed whatever
+    // handle of this process bore that number (seen: the test program's standard output).
+    info_ = {};
+    return;
+  }
   job_ = CreateJobObjectW(nullptr, nullptr);
   if (job_ != nullptr && !AssignProcessToJobObject(job_, info_.hProcess)) {
     CloseHandle(job_);
@@ -181,7 +188,9 @@ bool RunUnixCommand(const std::string& command, DWORD timeoutMs) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   std::wstring line = Wide("/bin/sh -c \"" + command + " && touch " + marker + "\"");
-  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  // Wine hands back no process for it, and a thread "handle" that is none (see ChildProcess).
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info) &&
+      info.hProcess != nullptr) {
     WaitForSingleObject(info.hProcess, timeoutMs);
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);
