@@ -10,6 +10,7 @@ packages=(
   wine64 wine xvfb xauth imagemagick x11-apps xdotool
   nsis librsvg2-bin icoutils
   fonts-wqy-microhei  # a CJK font, so that the tests can draw the chooser in Japanese, Chinese and Korean
+  fonts-dejavu-core   # DejaVu Sans, the font the tests measure the translations in
 )
 
 missing=()
