@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -80,6 +81,20 @@ void SendMouse(DWORD flags, POINT at) {
   input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
   SendInput(1, &input, sizeof input);
   Sleep(50);
+}
+
+// Presses and releases at one point in one go: the system stamps them all at once, so that
+// they make a double-click however long this thread waits between calls.
+void SendMouseAtOnce(std::initializer_list<DWORD> flags, POINT at) {
+  std::vector<INPUT> inputs;
+  for (const DWORD flag : flags) {
+    INPUT& input = inputs.emplace_back();
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = flag | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
 // Waits until a window of another process is gone; the file dialog under Wine may take a
@@ -544,9 +559,7 @@ TEST_F(ChooserGui, ADoubleClickPickingAClientLaunchesItOnceAndItsReleaseNothing)
     const POINT item = *entry;
     // Down, up, down: the dialog closes on the second press; its release falls on the panel.
     SendMouse(0, item);
-    SendMouse(MOUSEEVENTF_LEFTDOWN, item);
-    SendMouse(MOUSEEVENTF_LEFTUP, item);
-    SendMouse(MOUSEEVENTF_LEFTDOWN, item);
+    SendMouseAtOnce({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN}, item);
     ASSERT_TRUE(WaitUntilGone(dialog)) << "the double-click picked nothing";
     SendMouse(MOUSEEVENTF_LEFTUP, item);
     if (throughThePanel) {
