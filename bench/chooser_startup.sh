@@ -7,8 +7,8 @@
 #   QV_SKIP_BUILD=1       use the programs as they are
 #   QV_SCREENSHOT=x.png   also save a screenshot of the chooser on the same display
 #   QV_DARK=1             Windows in dark app mode (light otherwise)
-#   QV_BENCH_CPU=N|all    the one core the display, Wine and both programs share (0 unless
-#                         given); all: no pinning
+#   QV_BENCH_CPU=N|all    the one core the display, Wine and both programs share (unless
+#                         given, the first this script may run on); all: no pinning
 # On one core each call into the Wine server or the X server is a switch on that core, much
 # as a call into the Windows kernel is. Spread over the cores of a virtual machine, each is
 # a wake-up of another core, and the same program's times scatter over a factor of two.
@@ -21,7 +21,9 @@ if [ -z "${QV_SKIP_BUILD:-}" ]; then  # built once, on every core, before the ru
   cmake --build "$build" --target quorvane ref_empty_window window_start_timer -j 2 >/dev/null
   export QV_SKIP_BUILD=1
 fi
-cpu=${QV_BENCH_CPU:-0}
+# Core 0 need not be ours (a container's cpuset may leave it out): the first of our own.
+first_cpu=$(taskset -pc $$ | sed 's/.*: *//; s/[-,].*//')
+cpu=${QV_BENCH_CPU:-$first_cpu}
 if [ "$cpu" != all ] && [ -z "${QV_BENCH_PINNED:-}" ]; then  # run again on one core
   QV_BENCH_PINNED=1 exec taskset -c "$cpu" "$0" "$@"
 fi
@@ -56,7 +58,9 @@ echo "goal: ratio of medians <= 1.15 (second program to the first), $mode mode, 
 
 if [ -n "${QV_SCREENSHOT:-}" ]; then
   "$WINE64" "$build/quorvane.exe" "$torrent" </dev/null >/dev/null 2>&1 &
-  sleep 3
+  # Until the chooser is shown, however long the machine takes to start it.
+  timeout 120 xdotool search --sync --onlyvisible --name 'Please select an action for the torrent file' >/dev/null ||
+    echo "the chooser did not show within 120 s" >&2
   import -window root "$QV_SCREENSHOT"
   "$WINE64" taskkill /im quorvane.exe >/dev/null 2>&1 || true
   wait || true

@@ -35,7 +35,7 @@ function(qv_register_each_test target)
     return()
   endif()
 
-  set(shared ENVIRONMENT FIXTURES_REQUIRED TIMEOUT WORKING_DIRECTORY LABELS RESOURCE_LOCK RESOURCE_GROUPS RUN_SERIAL)
+  set(shared ENVIRONMENT ENVIRONMENT_MODIFICATION FIXTURES_REQUIRED TIMEOUT WORKING_DIRECTORY LABELS RESOURCE_LOCK RESOURCE_GROUPS RUN_SERIAL)
   foreach(name IN LISTS names)
     add_test(NAME ${target}.${name} COMMAND ${target} --gtest_brief=1 --gtest_filter=${name})
     foreach(property IN LISTS shared)

@@ -1035,8 +1035,8 @@ TEST(ExceptionDialog, DllsPlacedBesideTheProgramAreNotLoaded) {
   ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(dialog) != FALSE; }));
   Click(dialog, kOk);
   ASSERT_TRUE(WaitUntil([&] { return WindowsOf(quorvane.Id(), "TExceptionDialogMail").empty(); }));
-  RedrawWindow(chooser, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN);
-  Sleep(1000);  // time to paint
+  // Painted whole before this returns: the paint is sent to the chooser's thread and waited for.
+  RedrawWindow(chooser, nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
   SendMessageTimeoutA(chooser, WM_NULL, 0, 0, SMTO_NORMAL, 10000, nullptr);
   PostMessageA(chooser, WM_CLOSE, 0, 0);
   EXPECT_TRUE(quorvane.Wait(20000).has_value());

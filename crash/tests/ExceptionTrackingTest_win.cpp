@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -62,19 +63,37 @@ class ExceptionTracking : public ::testing::Test {
   std::exception_ptr caught_;
 };
 
+// The clock now, in whole milliseconds since 1601 (UTC), as a SYSTEMTIME can hold it.
+uint64_t NowMilliseconds() {
+  FILETIME now;
+  GetSystemTimeAsFileTime(&now);
+  return ((uint64_t{now.dwHighDateTime} << 32) | now.dwLowDateTime) / 10000;
+}
+
+// A local time stamp of the list, in the same units.
+uint64_t LocalStampMilliseconds(const SYSTEMTIME& local) {
+  FILETIME localFile{}, utc{};
+  EXPECT_TRUE(SystemTimeToFileTime(&local, &localFile));
+  EXPECT_TRUE(LocalFileTimeToFileTime(&localFile, &utc));
+  return ((uint64_t{utc.dwHighDateTime} << 32) | utc.dwLowDateTime) / 10000;
+}
+
 TEST_F(ExceptionTracking, ThrowRecordsItsStackFromTheThrowingFunction) {
-  SYSTEMTIME before;
-  GetLocalTime(&before);
+  const uint64_t before = NowMilliseconds();
   try {
     ThrowRuntimeError();
   } catch (const std::exception&) {
   }
+  const uint64_t after = NowMilliseconds();
   const auto list = LastExceptStackList(GetCurrentThreadId());
   ASSERT_TRUE(list.has_value());
   ASSERT_GE(list->addresses.size(), 2u);
   EXPECT_EQ(FunctionStart(list->addresses[0]), Start(&ThrowRuntimeError));
   EXPECT_EQ(LastExceptAddress(GetCurrentThreadId()), list->addresses[0]);
-  EXPECT_EQ(list->taken.wYear, before.wYear);
+  // Taken at the throw: between the two readings of the clock, in whatever time zone.
+  const uint64_t taken = LocalStampMilliseconds(list->taken);
+  EXPECT_GE(taken, before);
+  EXPECT_LE(taken, after);
 }
 
 TEST_F(ExceptionTracking, RethrowsKeepTheListOfTheRaise) {

@@ -3,6 +3,7 @@
 #include "platform/Handle_win.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <random>
 
@@ -36,10 +37,14 @@ std::string ProductPath() { return BuildDir() + "quorvane.exe"; }
 std::string RecorderPath() { return BuildDir() + "arg_recorder.exe"; }
 
 std::string MakeTempDir(const std::string& label) {
+  // Numbered within the process: two folders asked for within one tick of the clock (a
+  // fast machine) are two folders all the same.
+  static std::atomic<unsigned> made{0};
   wchar_t base[MAX_PATH];
   const DWORD length = GetTempPathW(MAX_PATH, base);
   const std::string dir = Utf8(std::wstring_view(base, length)) + "qvtest-" + label + "-" +
-                          std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount()) + "\\";
+                          std::to_string(GetCurrentProcessId()) + "-" + std::to_string(GetTickCount()) + "-" +
+                          std::to_string(++made) + "\\";
   CreateDirectoryW(Wide(dir).c_str(), nullptr);
   return dir;
 }
@@ -66,6 +71,13 @@ ChildProcess::ChildProcess(const std::string& commandLine) {
   if (!CreateProcessW(nullptr, mutableLine.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
                       &startup, &info_)) {
     std::fprintf(stderr, "%s did not start: error %lu\n", commandLine.c_str(), GetLastError());
+    info_ = {};
+    return;
+  }
+  if (info_.hProcess == nullptr) {
+    // A Unix program, which Wine runs outside Windows: nothing to hold or wait for, and the
+    // thread "handle" it hands back is left over from its stack: closing it closed whatever
+    // handle of this process bore that number (seen: the test program's standard output).
     info_ = {};
     return;
   }
@@ -176,7 +188,9 @@ bool RunUnixCommand(const std::string& command, DWORD timeoutMs) {
   startup.cb = sizeof startup;
   PROCESS_INFORMATION info{};
   std::wstring line = Wide("/bin/sh -c \"" + command + " && touch " + marker + "\"");
-  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+  // Wine hands back no process for it, and a thread "handle" that is none (see ChildProcess).
+  if (CreateProcessW(nullptr, line.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info) &&
+      info.hProcess != nullptr) {
     WaitForSingleObject(info.hProcess, timeoutMs);
     CloseHandle(info.hThread);
     CloseHandle(info.hProcess);

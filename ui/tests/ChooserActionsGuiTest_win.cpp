@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <thread>
@@ -79,6 +81,20 @@ void SendMouse(DWORD flags, POINT at) {
   input.mi.dwFlags = flags | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
   SendInput(1, &input, sizeof input);
   Sleep(50);
+}
+
+// Presses and releases at one point in one go: the system stamps them all at once, so that
+// they make a double-click however long this thread waits between calls.
+void SendMouseAtOnce(std::initializer_list<DWORD> flags, POINT at) {
+  std::vector<INPUT> inputs;
+  for (const DWORD flag : flags) {
+    INPUT& input = inputs.emplace_back();
+    input.type = INPUT_MOUSE;
+    input.mi.dx = MulDiv(at.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(at.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = flag | MOUSEEVENTF_ABSOLUTE | MOUSEEVENTF_MOVE;
+  }
+  SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
 // Waits until a window of another process is gone; the file dialog under Wine may take a
@@ -166,16 +182,24 @@ class ChooserGui : public ::testing::Test {
     for (int i = 0; i < 100 && !HasFocus(control); ++i) Sleep(50);
     return HasFocus(control);
   }
+  // One Tab, as the user presses it; returns once the focus has moved on, so that the next
+  // key is not pressed before the window has taken this one, however busy the machine.
+  void TabOnce() {
+    const int before = FocusedControl(window_);
+    Tap(VK_TAB);
+    ASSERT_TRUE(WaitUntil([&] { return FocusedControl(window_) != before; })) << "Tab left the focus on " << before;
+  }
   // Moves the focus with Tab, as the user does, until it is on the control.
   void TabTo(ChooserId target) {
-    for (int i = 0; i < 6 && !HasFocus(target); ++i) Tap(VK_TAB);
+    for (int i = 0; i < 6 && !HasFocus(target); ++i) ASSERT_NO_FATAL_FAILURE(TabOnce());
     ASSERT_TRUE(WaitForFocus(target));
   }
 
   // Ticks "Remember my choice" with the mouse and moves the focus on to `target` with Tab.
   void TickRemember(ChooserId target) {
     ClickAt(CentreOf(ChooserId::cbRemember));
-    ASSERT_TRUE(DescribeControl(window_, ChooserId::cbRemember).checked);
+    ASSERT_TRUE(WaitUntil([&] { return DescribeControl(window_, ChooserId::cbRemember).checked; }))
+        << "the click did not tick Remember";
     TabTo(target);
   }
 
@@ -267,13 +291,14 @@ TEST_F(ChooserGui, HeldSpaceShowsThePressedBorderAndPlaysOnRelease) {
   ASSERT_NO_FATAL_FAILURE(Start(kTorrentFile));
   const RECT panel = ScreenBounds(window_, ChooserId::pPlay);
   const POINT topEdge{(panel.left + panel.right) / 2, panel.top};
-  const auto atRest = ScreenPixel(topEdge);
-  ASSERT_TRUE(atRest.has_value());
-  EXPECT_EQ(*atRest, GetSysColor(COLOR_WINDOW)) << "no border at rest";
+  // What the screen shows is waited for: the window paints when it gets to it.
+  std::optional<COLORREF> seen;
+  EXPECT_TRUE(WaitUntil([&] { return (seen = ScreenPixel(topEdge)) == GetSysColor(COLOR_WINDOW); }))
+      << "no border at rest: " << std::hex << seen.value_or(CLR_INVALID);
 
   for (int repeat = 0; repeat < 6; ++repeat) SendKey(VK_SPACE, true);  // auto-repeat
-  Sleep(200);
-  EXPECT_EQ(ScreenPixel(topEdge), GetSysColor(COLOR_WINDOWFRAME)) << "pressed border while held";
+  EXPECT_TRUE(WaitUntil([&] { return (seen = ScreenPixel(topEdge)) == GetSysColor(COLOR_WINDOWFRAME); }))
+      << "pressed border while held: " << std::hex << seen.value_or(CLR_INVALID);
   EXPECT_FALSE(PlayerRecord(300).has_value()) << "nothing acts before the release";
   SendKey(VK_SPACE, false);
 
@@ -360,9 +385,9 @@ TEST_F(ChooserGui, SelectAppStoresTheClientAndNamesItUnderDownloadOnly) {
   EXPECT_FALSE(ClientRecord(300).has_value()) << "picking alone launches nothing";
 
   // The Download panel now launches the picked client without asking.
-  Tap(VK_TAB);  // bSelectApp -> cbRemember ... the focus is on bSelectApp after the click
-  Tap(VK_TAB);
-  Tap(VK_TAB);
+  ASSERT_NO_FATAL_FAILURE(TabOnce());  // bSelectApp -> cbRemember ... the focus is on bSelectApp after the click
+  ASSERT_NO_FATAL_FAILURE(TabOnce());
+  ASSERT_NO_FATAL_FAILURE(TabOnce());
   ASSERT_NO_FATAL_FAILURE(TabTo(ChooserId::pDownload));
   Tap(VK_RETURN);
   const auto received = ClientRecord();
@@ -454,7 +479,7 @@ TEST_F(ChooserGui, APressOnTheBackgroundDraggedOntoPlayLaunchesNothing) {
   EXPECT_TRUE(Closes());
 }
 
-// The file list of the open-file dialog, and a point on its first item, in screen coordinates.
+// The file list of the open-file dialog (made anew for each folder it opens).
 HWND FileList(HWND dialog) {
   HWND found = nullptr;
   EnumChildWindows(
@@ -468,18 +493,69 @@ HWND FileList(HWND dialog) {
   return found;
 }
 
-POINT FirstItem(HWND list) {
-  // Icons come first in each row; in the details view a header lies above the rows.
-  POINT at{24, 9};
-  if ((GetWindowLongA(list, GWL_STYLE) & LVS_TYPEMASK) == LVS_REPORT) {
-    if (const HWND header = FindWindowExA(list, nullptr, "SysHeader32", nullptr)) {
-      RECT bounds;
-      GetWindowRect(header, &bounds);
-      at.y += bounds.bottom - bounds.top;
-    }
+// The items of a list view of another process, as the list itself lays them out: its
+// messages carry pointers into its own memory, so the answers go through memory lent there.
+class RemoteList {
+ public:
+  explicit RemoteList(HWND list) : list_(list) {
+    DWORD id = 0;
+    GetWindowThreadProcessId(list, &id);
+    process_ = OpenProcess(PROCESS_VM_OPERATION | PROCESS_VM_READ | PROCESS_VM_WRITE, FALSE, id);
+    if (process_ != nullptr) memory_ = VirtualAllocEx(process_, nullptr, kBytes, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE);
   }
-  ClientToScreen(list, &at);
-  return at;
+  ~RemoteList() {
+    if (memory_ != nullptr) VirtualFreeEx(process_, memory_, 0, MEM_RELEASE);
+    if (process_ != nullptr) CloseHandle(process_);
+  }
+  RemoteList(const RemoteList&) = delete;
+  RemoteList& operator=(const RemoteList&) = delete;
+
+  int Count() const { return static_cast<int>(Send(LVM_GETITEMCOUNT, 0, 0)); }
+  std::wstring Text(int item) const {
+    if (memory_ == nullptr) return {};
+    LVITEMW request{};
+    request.iSubItem = 0;
+    request.cchTextMax = kTextChars;
+    request.pszText = reinterpret_cast<LPWSTR>(static_cast<char*>(memory_) + sizeof request);
+    if (!WriteProcessMemory(process_, memory_, &request, sizeof request, nullptr)) return {};
+    const auto length = static_cast<size_t>(Send(LVM_GETITEMTEXTW, item, reinterpret_cast<LPARAM>(memory_)));
+    wchar_t text[kTextChars] = {};
+    if (!ReadProcessMemory(process_, request.pszText, text, sizeof text, nullptr)) return {};
+    return std::wstring(text, std::min<size_t>(length, kTextChars - 1));
+  }
+  // The item's label on the screen; nothing when the list does not say.
+  std::optional<RECT> LabelOnScreen(int item) const {
+    RECT label{LVIR_LABEL, 0, 0, 0};
+    if (memory_ == nullptr || !WriteProcessMemory(process_, memory_, &label, sizeof label, nullptr) ||
+        !Send(LVM_GETITEMRECT, item, reinterpret_cast<LPARAM>(memory_)) ||
+        !ReadProcessMemory(process_, memory_, &label, sizeof label, nullptr) || IsRectEmpty(&label))
+      return std::nullopt;
+    MapWindowPoints(list_, nullptr, reinterpret_cast<POINT*>(&label), 2);
+    return label;
+  }
+
+ private:
+  static constexpr int kTextChars = 260;
+  static constexpr size_t kBytes = sizeof(LVITEMW) + kTextChars * sizeof(wchar_t);
+  LRESULT Send(UINT message, WPARAM wParam, LPARAM lParam) const {
+    DWORD_PTR answer = 0;
+    return SendMessageTimeoutW(list_, message, wParam, lParam, SMTO_NORMAL, 20000, &answer) ? answer : 0;
+  }
+  HWND list_;
+  HANDLE process_ = nullptr;
+  void* memory_ = nullptr;
+};
+
+// The centre of the client's entry in the dialog's list, once the list shows the client's
+// folder (its only program); nothing until then.
+std::optional<POINT> ClientEntry(HWND dialog) {
+  const HWND list = FileList(dialog);
+  if (list == nullptr) return std::nullopt;
+  const RemoteList items(list);
+  if (items.Count() != 1 || items.Text(0).rfind(L"client", 0) != 0) return std::nullopt;
+  const std::optional<RECT> label = items.LabelOnScreen(0);
+  if (!label) return std::nullopt;
+  return POINT{(label->left + label->right) / 2, (label->top + label->bottom) / 2};
 }
 
 TEST_F(ChooserGui, ADoubleClickPickingAClientLaunchesItOnceAndItsReleaseNothing) {
@@ -498,22 +574,22 @@ TEST_F(ChooserGui, ADoubleClickPickingAClientLaunchesItOnceAndItsReleaseNothing)
     const HWND dialog = WaitForOpenDialog();
     ASSERT_NE(dialog, nullptr) << "no open-file dialog";
     ASSERT_NO_FATAL_FAILURE(ChooseInDialog(dialog, clientDir_));  // opens the client's folder
-    Sleep(1000);
-    const HWND list = FileList(dialog);
-    ASSERT_NE(list, nullptr);
+    std::optional<POINT> entry;
+    ASSERT_TRUE(WaitUntil([&] { return (entry = ClientEntry(dialog)).has_value(); }))
+        << "the dialog does not show the client's folder";
     // The dialog moved so that the client's entry lies over the Download panel.
-    POINT item = FirstItem(list);
     RECT frame;
     GetWindowRect(dialog, &frame);
-    SetWindowPos(dialog, nullptr, frame.left + onPanel.x - item.x, frame.top + onPanel.y - item.y, 0, 0,
+    SetWindowPos(dialog, nullptr, frame.left + onPanel.x - entry->x, frame.top + onPanel.y - entry->y, 0, 0,
                  SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    Sleep(500);
-    item = FirstItem(list);
+    ASSERT_TRUE(WaitUntil([&] {
+      entry = ClientEntry(dialog);
+      return entry && entry->x == onPanel.x && entry->y == onPanel.y;
+    })) << "the dialog did not move";
+    const POINT item = *entry;
     // Down, up, down: the dialog closes on the second press; its release falls on the panel.
     SendMouse(0, item);
-    SendMouse(MOUSEEVENTF_LEFTDOWN, item);
-    SendMouse(MOUSEEVENTF_LEFTUP, item);
-    SendMouse(MOUSEEVENTF_LEFTDOWN, item);
+    SendMouseAtOnce({MOUSEEVENTF_LEFTDOWN, MOUSEEVENTF_LEFTUP, MOUSEEVENTF_LEFTDOWN}, item);
     ASSERT_TRUE(WaitUntilGone(dialog)) << "the double-click picked nothing";
     SendMouse(MOUSEEVENTF_LEFTUP, item);
     if (throughThePanel) {

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Font_win.h"
 #include "platform/Registry.h"
 #include "platform/Translate.h"
 #include "platform/Utf8Text.h"
@@ -222,49 +223,80 @@ TEST_F(ChooserTexts, EveryTextKeepsToItsPlaceAndEndsWithAnEllipsisWhereCut) {
 // English and the languages with a catalogue of the build.
 const char* const kLanguages[] = {"en", "de", "fr", "es", "it", "pt_BR", "ru", "uk", "pl", "nl", "tr", "ja", "zh_CN", "ko"};
 
-// The room of the texts that grow with the language, at the design's 96 DPI: the panel
-// labels end before the panel's inner edge, the client's name before the drop-down button.
-int RoomOf(ChooserId id) {
+// The texts that grow with the language: the font each is drawn in (as the window's layout
+// gives it) and the room it has, at the screen's DPI. The panel labels end before the panel's
+// inner edge, the client's name before the drop-down button; a check box's caption runs
+// from where it starts to the box's right edge, a push button's is its face.
+struct GrowingText {
+  ChooserId id;
+  const char* name;
+  FontSpec font;
+};
+const GrowingText kGrowingTexts[] = {
+    {ChooserId::lPlay, "lPlay", {"Segoe UI", 24, RUSSIAN_CHARSET}},
+    {ChooserId::lPlayBy, "lPlayBy", {"Segoe UI", 11, RUSSIAN_CHARSET}},
+    {ChooserId::lDownload, "lDownload", {"Segoe UI", 24, RUSSIAN_CHARSET}},
+    {ChooserId::lDownloadBy, "lDownloadBy", {"Segoe UI", 11, RUSSIAN_CHARSET}},
+    {ChooserId::cbRemember, "cbRemember", {"Segoe UI", 11, DEFAULT_CHARSET}},
+    {ChooserId::bCancel, "bCancel", {"MS Sans Serif", 11, DEFAULT_CHARSET}},
+};
+
+int RoomOf(const ControlDescription& c) {
   constexpr int kPanelRoom = 297 - 2 * 1 - 64 - 2;
   constexpr int kBeforeSelectApp = 264 - 4 - 64;
-  switch (id) {
+  switch (static_cast<ChooserId>(c.id)) {
     case ChooserId::lPlay:
     case ChooserId::lPlayBy:
     case ChooserId::lDownload: return Scaled(kPanelRoom);
     case ChooserId::lDownloadBy: return Scaled(kBeforeSelectApp);
+    case ChooserId::cbRemember: return c.bounds.Right() - c.textBounds.left;
+    case ChooserId::bCancel: return c.bounds.width;
     default: return 0;
   }
 }
+
+// The width of a text in one line, as the window measures it: in the font of that face
+// (when it is installed, else the system's user-interface font, as the window falls back),
+// "&&" drawn as one ampersand.
+int TextWidth(const FontSpec& font, const std::string& text) {
+  const HDC screen = GetDC(nullptr);
+  const FontHandle handle = CreateUiFont(font, GetDeviceCaps(screen, LOGPIXELSY));
+  const HGDIOBJ previous = SelectObject(screen, handle.Get());
+  RECT extent{0, 0, 0, 0};
+  DrawTextW(screen, Wide(text).c_str(), -1, &extent, DT_SINGLELINE | DT_CALCRECT);
+  SelectObject(screen, previous);
+  ReleaseDC(nullptr, screen);
+  return extent.right - extent.left;
+}
+
+// The face a font of that spec is drawn with here.
+std::string FaceAtHand(const FontSpec& font) {
+  const HDC screen = GetDC(nullptr);
+  const FontHandle handle = CreateUiFont(font, GetDeviceCaps(screen, LOGPIXELSY));
+  const HGDIOBJ previous = SelectObject(screen, handle.Get());
+  char face[LF_FACESIZE] = "";
+  GetTextFaceA(screen, sizeof face, face);
+  SelectObject(screen, previous);
+  ReleaseDC(nullptr, screen);
+  return face;
+}
+
+// The font the translations are held to, whatever fonts the machine has: wider than the
+// faces the window asks for, so that what fits in it fits where those faces are installed.
+constexpr char kReferenceFace[] = "DejaVu Sans";
 
 struct Share {
   std::string control;
   double part = 0;
 };
 
-// How much of its place the widest translated text takes; the buttons' places are theirs.
-Share WidestShare(const std::vector<ControlDescription>& controls) {
-  Share widest;
-  for (const ControlDescription& c : controls) {
-    const auto id = static_cast<ChooserId>(c.id);
-    double part = 0;
-    if (const int room = RoomOf(id); room > 0) {
-      part = double(c.textBounds.width) / room;
-    } else if (id == ChooserId::cbRemember) {
-      part = double(c.textBounds.Right() - c.bounds.left) / c.bounds.width;
-    } else if (id == ChooserId::bCancel) {
-      part = double(c.textBounds.width) / c.bounds.width;
-    }
-    static const std::map<ChooserId, std::string> kNames = {
-        {ChooserId::lPlay, "lPlay"},           {ChooserId::lPlayBy, "lPlayBy"},       {ChooserId::lDownload, "lDownload"},
-        {ChooserId::lDownloadBy, "lDownloadBy"}, {ChooserId::cbRemember, "cbRemember"}, {ChooserId::bCancel, "bCancel"}};
-    if (part > widest.part) widest = {kNames.at(id), part};
-  }
-  return widest;
-}
-
 // In every language, for a torrent file and a magnet link: the texts are the catalogue's,
-// each keeps to its place and crosses nothing, and none but a long name is cut.
+// each keeps to its place and crosses nothing, and none but a long name is cut where it fits
+// in the font at hand. Each translation fits its place in the reference font.
 TEST_F(ChooserTexts, EveryLanguageShowsItsCatalogueTextsWholeInTheirPlaces) {
+  ASSERT_TRUE(FontFamilyExists(kReferenceFace)) << "no " << kReferenceFace << " (fonts-dejavu-core) to measure in";
+  std::cout << "fonts at hand: \"Segoe UI\" is drawn as \"" << FaceAtHand({"Segoe UI", 11}) << "\", \"MS Sans Serif\" as \""
+            << FaceAtHand({"MS Sans Serif", 11}) << "\"" << std::endl;
   const std::string torrent = "C:\\x\\The.Quiet.Harbor.2009.DVDRip.XviD-QRTZ.torrent";
   const std::string magnet = "magnet:?xt=urn:btih:0123&dn=Some.Movie.2010.720p.BluRay.x264-GRP&tr=udp%3A%2F%2Fx";
   for (const char* language : kLanguages) {
@@ -296,12 +328,25 @@ TEST_F(ChooserTexts, EveryLanguageShowsItsCatalogueTextsWholeInTheirPlaces) {
       for (const ControlDescription& c : controls) {
         if (!c.visible) continue;
         SCOPED_TRACE("control " + std::to_string(c.id) + " shows \"" + c.shownText + "\"");
-        if (c.id != static_cast<int>(ChooserId::lName)) {
-          EXPECT_FALSE(c.shownText.ends_with(kEllipsis)) << "only a long name may be cut";
+        const GrowingText* growing = nullptr;
+        for (const GrowingText& g : kGrowingTexts)
+          if (static_cast<int>(g.id) == c.id) growing = &g;
+        if (growing == nullptr) {
+          if (c.id != static_cast<int>(ChooserId::lName)) {
+            EXPECT_FALSE(c.shownText.ends_with(kEllipsis)) << "only a long name may be cut";
+          }
+          continue;
         }
+        // Whether the window's own fonts leave it room: what it cuts or lets run over depends
+        // on them, and they are the machine's.
+        const int room = RoomOf(c);
+        const int atHand = TextWidth(growing->font, c.text);
+        const bool fits = atHand <= room;
+        EXPECT_EQ(c.shownText.ends_with(kEllipsis), !fits && IsLabel(c.id))
+            << atHand << " pixels wide in the font at hand, room " << room;
         // The drawn buttons' captions stay on their faces and beside their boxes.
         const auto id = static_cast<ChooserId>(c.id);
-        if (id == ChooserId::cbRemember || id == ChooserId::bCancel) {
+        if ((id == ChooserId::cbRemember || id == ChooserId::bCancel) && fits) {
           EXPECT_TRUE(Inside(c.textBounds, c.bounds)) << "the caption leaves its button";
           for (const ControlDescription& other : controls) {
             if (&other != &c && other.visible) {
@@ -310,9 +355,13 @@ TEST_F(ChooserTexts, EveryLanguageShowsItsCatalogueTextsWholeInTheirPlaces) {
             }
           }
         }
+        // The translation itself fits, measured in the reference font.
+        FontSpec reference = growing->font;
+        reference.face = kReferenceFace;
+        const double part = double(TextWidth(reference, c.text)) / room;
+        EXPECT_LE(part, 1.0) << growing->name << ": too long for its place in " << kReferenceFace;
+        if (part > widest.part) widest = {growing->name, part};
       }
-      const Share share = WidestShare(controls);
-      if (share.part > widest.part) widest = share;
       if (argument == torrent) {
         RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
         Sleep(300);
@@ -321,7 +370,7 @@ TEST_F(ChooserTexts, EveryLanguageShowsItsCatalogueTextsWholeInTheirPlaces) {
       EXPECT_EQ(run.CloseAndWait(), 0u);
     }
     std::cout << "language " << language << ": the widest text (" << widest.control << ") takes "
-              << int(widest.part * 1000 + 0.5) / 10.0 << "% of its place" << std::endl;
+              << int(widest.part * 1000 + 0.5) / 10.0 << "% of its place in " << kReferenceFace << std::endl;
   }
   TextDomain("");
   UseLanguage("");

@@ -349,17 +349,21 @@ TEST_F(ChooserWindow, FocusOutlineFollowsTheFocusAcrossThePanels) {
   const HWND window = run.WaitForWindow();
   ASSERT_NE(window, nullptr);
   const ChooserId play = ChooserId::pPlay, download = ChooserId::pDownload;
-  Sleep(300);
-  EXPECT_GT(OutlinePixels(window, play), 10);
-  EXPECT_EQ(OutlinePixels(window, download), 0);
+  // The outline is on the screen once the window has painted: waited for, however long that takes.
+  const auto outlineOn = [&](ChooserId outlined, ChooserId plain) {
+    return WaitUntil([&] { return OutlinePixels(window, outlined) > 10 && OutlinePixels(window, plain) == 0; });
+  };
+  EXPECT_TRUE(outlineOn(play, download)) << "play " << OutlinePixels(window, play) << ", download "
+                                         << OutlinePixels(window, download);
   // Tab, through the window's own key handling; then bSelectApp, inside the Download panel.
   for (const ChooserId expected : {download, ChooserId::bSelectApp}) {
+    SCOPED_TRACE(static_cast<int>(expected));
     PostMessageA(window, WM_KEYDOWN, VK_TAB, 0);
     PostMessageA(window, WM_KEYUP, VK_TAB, 0xC0000001);
-    Sleep(300);
-    EXPECT_EQ(FocusedControl(window), static_cast<int>(expected));
-    EXPECT_EQ(OutlinePixels(window, play), 0);
-    EXPECT_GT(OutlinePixels(window, download), 10);
+    EXPECT_TRUE(WaitUntil([&] { return FocusedControl(window) == static_cast<int>(expected); }))
+        << "focused: " << FocusedControl(window);
+    EXPECT_TRUE(outlineOn(download, play)) << "play " << OutlinePixels(window, play) << ", download "
+                                           << OutlinePixels(window, download);
   }
 }
 
