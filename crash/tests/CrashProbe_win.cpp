@@ -12,6 +12,10 @@
 //   crash_probe paint-av    every paint of the main window faults before it begins
 //   crash_probe handoff-av  faults outside any window and message loop, as the direct
 //                           hand-off would
+//   crash_probe handoff-overflow         the stack runs out there (after one overflow that
+//                                        a guard caught)
+//   crash_probe handoff-overflow-locked  the same while holding the loader lock, which keeps
+//                                        every new thread from starting
 //   crash_probe save-log PATH COUNT   appends COUNT reports to the log file PATH and ends
 //   crash_probe load-library NAME     loads a DLL by the plain search order and ends
 // While running, WM_APP + 2 posted to the main window raises a second ERegistryException;
@@ -26,6 +30,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "crash/HardwareExceptions_win.h"
 #include "crash/LogFile_win.h"
 #include "crash/Mail_win.h"
 #include "crash/uExceptionDlg_win.h"
@@ -74,6 +79,17 @@ ULONG WINAPI MailStandIn(LHANDLE, ULONG_PTR, lpMapiMessage, FLAGS, ULONG) {
   SetWindowTextA(qv::TApplication::Instance().MainWindow(), "mail handed over");
   return command == "mail-cancel" ? MAPI_USER_ABORT : MAPI_E_FAILURE;
 }
+
+// Takes the loader lock for the rest of the run: as a thread that faults inside the loader
+// (a DLL's start-up code) holds it.
+void HoldLoaderLock() {
+  using LockFunction = LONG(NTAPI*)(ULONG flags, ULONG* state, ULONG_PTR* cookie);
+  const auto lock = reinterpret_cast<LockFunction>(
+      reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "LdrLockLoaderLock")));
+  ULONG_PTR cookie = 0;
+  if (lock == nullptr || lock(0, nullptr, &cookie) != 0) std::exit(3);
+}
+
 volatile int quotient = 0;
 __attribute__((noinline)) void Divide(int divisor) {
   volatile int by = divisor;
@@ -177,6 +193,18 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int) {
   if (command == "load-library" && __argc > 2) return LoadLibraryA(__argv[2]) != nullptr ? 0 : 1;
   if (command == "handoff-av") {
     WriteThrough(nullptr);
+    return 0;
+  }
+  if (command == "handoff-overflow" || command == "handoff-overflow-locked") {
+    // Under Wine a thread's first overflow leaves too little stack for the search for a
+    // handler, and the process ends there; once a caught overflow has put the guard page
+    // back, the stack runs out with the thread's stack guarantee left, as on Windows.
+    try {
+      qv::GuardedCall([] { Recurse(0); });
+    } catch (const qv::EStackOverflow&) {
+    }
+    if (command == "handoff-overflow-locked") HoldLoaderLock();
+    Recurse(0);
     return 0;
   }
   if (command == "dialog-fails")

@@ -59,6 +59,8 @@ class ProbeRun {
   explicit ProbeRun(const std::string& command, const std::string& exe = BuildDir() + "crash_probe.exe")
       : process_("\"" + exe + "\" " + command) {}
   DWORD Id() const { return process_.Id(); }
+  HANDLE Handle() const { return process_.Handle(); }
+  DWORD MainThreadId() const { return process_.MainThreadId(); }
   HWND MainWindow() { return WaitForWindow(Id(), "QvCrashProbe"); }
   HWND Dialog() {
     HWND dialog = WaitForWindow(Id(), "TExceptionDialogMail");
@@ -244,6 +246,78 @@ TEST(ExceptionDialog, FaultThatNoGuardCatchesShowsTheFatalErrorBoxThenEndsThePro
   const std::optional<DWORD> exitCode = probe.Wait(20000);
   ASSERT_TRUE(exitCode.has_value());
   EXPECT_NE(*exitCode, DWORD{0});
+}
+
+// A stack that runs out outside any guard leaves too little of it for a message box: the box
+// comes from a thread of its own, and holds the process until it is answered.
+TEST(ExceptionDialog, OverflowThatNoGuardCatchesShowsTheFatalBoxFromAThreadOfItsOwn) {
+  NoWineCrashDialog quiet;
+  ProbeRun probe("handoff-overflow");
+  const auto box = WaitForMessageBox(probe.Id(), "Application Error");
+  ASSERT_TRUE(box.has_value());
+  EXPECT_EQ(box->text.rfind("Exception EStackOverflow in module crash_probe.exe at 0", 0), 0u) << box->text;
+  EXPECT_NE(box->text.find(".\r\nStack overflow at address "), std::string::npos) << box->text;
+  EXPECT_NE(GetWindowThreadProcessId(box->window, nullptr), probe.MainThreadId()) << "shown on the thread that overflowed";
+  EXPECT_FALSE(probe.Wait(500).has_value());  // the box holds the process until answered
+  PressOk(box->window);
+  const std::optional<DWORD> exitCode = probe.Wait(20000);
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_NE(*exitCode, DWORD{0});
+}
+
+// Makes a recording stand-in the debugger that Wine starts for a crash nothing handled (as
+// Windows starts its error reporting): "<debugger> <process id> <event>".
+class StandInDebugger {
+ public:
+  StandInDebugger() : folder_(MakeTempDir("debugger")) {
+    if (!CopyTo(RecorderPath(), Program())) ADD_FAILURE() << "cannot copy the recorder to " << Program();
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, "Software\\Microsoft\\Windows NT\\CurrentVersion\\AeDebug", 0,
+                  KEY_QUERY_VALUE | KEY_SET_VALUE, &key_);
+    char before[1024];
+    DWORD size = sizeof before;
+    if (RegQueryValueExA(key_, "Debugger", nullptr, nullptr, reinterpret_cast<BYTE*>(before), &size) == ERROR_SUCCESS)
+      before_ = std::string(before, size > 0 ? size - 1 : 0);
+    const std::string command = "\"" + Program() + "\" %ld %ld";
+    if (RegSetValueExA(key_, "Debugger", 0, REG_SZ, reinterpret_cast<const BYTE*>(command.c_str()),
+                       static_cast<DWORD>(command.size() + 1)) != ERROR_SUCCESS)
+      ADD_FAILURE() << "cannot set the debugger";
+  }
+  ~StandInDebugger() {
+    if (before_)
+      RegSetValueExA(key_, "Debugger", 0, REG_SZ, reinterpret_cast<const BYTE*>(before_->c_str()),
+                     static_cast<DWORD>(before_->size() + 1));
+    else
+      RegDeleteValueA(key_, "Debugger");
+    RegCloseKey(key_);
+    DeleteFileW(Wide(Record()).c_str());
+    DeleteFileW(Wide(Program()).c_str());
+    RemoveDirectoryW(Wide(folder_).c_str());
+  }
+  StandInDebugger(const StandInDebugger&) = delete;
+  StandInDebugger& operator=(const StandInDebugger&) = delete;
+  std::string Record() const { return Program() + ".args"; }
+
+ private:
+  std::string Program() const { return folder_ + "debugger.exe"; }
+  std::string folder_;
+  HKEY key_ = nullptr;
+  std::optional<std::string> before_;
+};
+
+// Where no thread can start for the box (the faulting thread holds the loader lock), the last
+// chance does not wait for it for ever: after a few seconds the crash goes on to the system.
+TEST(ExceptionDialog, OverflowWhileNoThreadCanStartGoesOnToTheSystemWithoutTheBox) {
+  if (!RunningUnderWine()) GTEST_SKIP() << "sets the machine's debugger";
+  StandInDebugger debugger;
+  ProbeRun probe("handoff-overflow-locked");
+  const auto started = WaitForRecord(debugger.Record(), 40000);
+  ASSERT_TRUE(started.has_value()) << "the crash never went on to the system; " << DescribeProcess(probe.Handle(), probe.Id());
+  ASSERT_FALSE(started->empty());
+  EXPECT_EQ(started->front(), std::to_string(probe.Id()));
+  EXPECT_TRUE(WindowsOf(probe.Id(), "#32770").empty());
+  const std::optional<DWORD> exitCode = probe.Wait(20000);
+  ASSERT_TRUE(exitCode.has_value());
+  EXPECT_EQ(*exitCode, DWORD{EXCEPTION_STACK_OVERFLOW});
 }
 
 // A program in a folder whose UTF-8 path is longer than MAX_PATH bytes: the box names the

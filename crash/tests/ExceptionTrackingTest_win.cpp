@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -252,6 +254,103 @@ TEST_F(ExceptionTracking, StackOverflowInAGuardArrivesAsEStackOverflowEachTime) 
     EXPECT_EQ(FunctionStart(list->addresses[0]), Start(&Recurse));  // the faulting address alone
     EXPECT_EQ(list->addresses.size(), 1u);
   }
+}
+
+// The stack left below the caller's frame, down to the end of the thread's stack.
+__attribute__((noinline)) size_t StackLeft() {
+  MEMORY_BASIC_INFORMATION region;
+  VirtualQuery(&region, &region, sizeof region);
+  return reinterpret_cast<uintptr_t>(&region) - reinterpret_cast<uintptr_t>(region.AllocationBase);
+}
+
+// Uses the stack down to about `left` bytes above its end (page by page, as every function
+// does), then runs `then` there.
+template <class F>
+__attribute__((noinline)) void WithStackLeft(size_t left, F then) {
+  const size_t now = StackLeft();
+  volatile char* room = static_cast<volatile char*>(alloca(now > left ? now - left : 1));
+  room[0] = 0;
+  then();
+  room[0] = 1;  // keeps the room in use down to here
+}
+
+// How far a C++ throw had got when the stack ran out: two handlers around exception tracking's
+// own, which sees every exception between them, tell the overflows inside its recording from
+// the others. They touch nothing but these flags: an overflow leaves them little stack.
+constexpr DWORD kGccThrow = 0x20474343;
+enum ThrowStage : LONG { kNotDispatched, kRecording, kRecorded };
+volatile LONG throwStage = kNotDispatched, stageAtOverflow = kNotDispatched;
+
+LONG CALLBACK BeforeTracking(EXCEPTION_POINTERS* pointers) {
+  if (pointers->ExceptionRecord->ExceptionCode == kGccThrow && throwStage == kNotDispatched) throwStage = kRecording;
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+LONG CALLBACK AfterTracking(EXCEPTION_POINTERS* pointers) {
+  const DWORD code = pointers->ExceptionRecord->ExceptionCode;
+  if (code == kGccThrow && throwStage == kRecording) throwStage = kRecorded;
+  if (code == EXCEPTION_STACK_OVERFLOW) stageAtOverflow = throwStage;
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+// Throws with less and less stack left, from more than a throw needs down to where the stack
+// runs out inside the recording of the throw's stack list: the overflow's redirect abandons
+// the recording's frames, and the thread's next exception must be recorded all the same.
+// Stops after a few overflows there, before the stack would run out ahead of the recording,
+// in the system's dispatch, whose frames hold locks of their own.
+TEST_F(ExceptionTracking, StackRunningOutWhileAThrowIsRecordedLeavesRecordingOnForTheNextOne) {
+  const auto runsOut = [this](size_t left, auto then) {
+    caught_ = nullptr;
+    GuardCallback(0, [&]() -> LRESULT {
+      WithStackLeft(left, then);
+      return 0;
+    });
+    return caught_ != nullptr;
+  };
+  // Where the stack runs out once an overflow's redirect has put its guard page back, found by
+  // halving: under Wine that is the thread's stack guarantee above the stack's end, not where
+  // a thread's first overflow comes.
+  ASSERT_TRUE(runsOut(0, [] {}));
+  size_t enough = StackLeft() - 64 * 1024, tooLittle = 0;
+  ASSERT_FALSE(runsOut(enough, [] {}));
+  while (enough - tooLittle > 16) {
+    const size_t middle = (enough + tooLittle) / 2;
+    (runsOut(middle, [] {}) ? tooLittle : enough) = middle;
+  }
+
+  StopHardwareExceptionRedirect();  // the handlers around tracking's own go before the redirect
+  struct AroundTracking {
+    PVOID after = AddVectoredExceptionHandler(0, AfterTracking);
+    PVOID before = (StartHardwareExceptionRedirect(), AddVectoredExceptionHandler(1, BeforeTracking));
+    ~AroundTracking() {
+      RemoveVectoredExceptionHandler(before);
+      RemoveVectoredExceptionHandler(after);
+    }
+  } around;
+  int insideRecording = 0;
+  for (size_t left = enough + 32 * 1024; left > enough && insideRecording < 4; left -= 16) {
+    throwStage = stageAtOverflow = kNotDispatched;
+    if (!runsOut(left, [] {
+          try {
+            ThrowRuntimeError();
+          } catch (const std::runtime_error&) {
+          }
+        }))
+      continue;
+    ASSERT_EQ(MessageOf(caught_).rfind("EStackOverflow: ", 0), 0u) << MessageOf(caught_);
+    if (stageAtOverflow == kNotDispatched) break;  // ran out ahead of the recording
+    if (stageAtOverflow == kRecording) ++insideRecording;
+    try {
+      ThrowLogicError();
+    } catch (const std::logic_error&) {
+    }
+    const auto list = LastExceptStackList(GetCurrentThreadId());
+    ASSERT_TRUE(list.has_value());
+    ASSERT_EQ(FunctionStart(list->addresses[0]), Start(&ThrowLogicError))
+        << "no record of the throw after the stack ran out " << (stageAtOverflow == kRecording ? "inside" : "after")
+        << " the recording, " << left - enough << " bytes above where it runs out";
+  }
+  EXPECT_GT(insideRecording, 0) << "the stack never ran out inside the recording";
 }
 
 }  // namespace

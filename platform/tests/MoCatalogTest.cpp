@@ -61,14 +61,14 @@ TEST(MoCatalog, EmptyCatalogueTranslatesNothing) {
 }
 
 TEST(MoCatalog, RejectsEveryTruncation) {
-  const std::string bytes = test::ReadBytes(SampleFile("little"));
+  const std::string bytes = test::CatalogueBytes(SampleFile("little"));
   ASSERT_GT(bytes.size(), 28u);
   for (size_t size = 0; size < bytes.size(); ++size)
     EXPECT_THROW(MoCatalog::FromBytes(std::string_view(bytes).substr(0, size)), ECatalogueError) << size;
 }
 
 TEST(MoCatalog, RejectsDamagedHeadersAndOffsets) {
-  const std::string bytes = test::ReadBytes(SampleFile("little"));
+  const std::string bytes = test::CatalogueBytes(SampleFile("little"));
   const uint32_t size = static_cast<uint32_t>(bytes.size());
   const uint32_t originals = WordAt(bytes, 12);
   const uint32_t firstLength = WordAt(bytes, originals);
@@ -96,7 +96,7 @@ TEST(MoCatalog, RejectsDamagedHeadersAndOffsets) {
 }
 
 TEST(MoCatalog, AcceptsKnownRevisionsAndNoHashTable) {
-  const std::string bytes = test::ReadBytes(SampleFile("little"));
+  const std::string bytes = test::CatalogueBytes(SampleFile("little"));
   for (uint32_t revision : {0x00000001u, 0x00010000u, 0x00010001u})
     EXPECT_EQ(MoCatalog::FromBytes(WithWord(bytes, 4, revision)).Find("Cancel"), "Abbrechen") << revision;
   EXPECT_EQ(MoCatalog::FromBytes(WithWord(bytes, 20, 0)).Find("Cancel"), "Abbrechen");

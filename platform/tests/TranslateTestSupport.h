@@ -17,14 +17,14 @@ inline std::string BuildFolderFile(std::string_view relative) {
   return root.substr(0, root.size() - std::string_view("locale").size()) + std::string(relative);
 }
 
-inline std::string ReadBytes(const std::string& path) {
+inline std::string CatalogueBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // The German catalogue as the build made it.
 inline std::string GermanCatalogueBytes() {
-  return ReadBytes(CatalogueFile(DefaultCatalogueRoot(), "de", "quorvane"));
+  return CatalogueBytes(CatalogueFile(DefaultCatalogueRoot(), "de", "quorvane"));
 }
 
 // An empty catalogue root in the temporary folder, removed again at the end of the test.

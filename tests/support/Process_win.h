@@ -51,6 +51,7 @@ class ChildProcess {
   ChildProcess(const ChildProcess&) = delete;
   ChildProcess& operator=(const ChildProcess&) = delete;
   DWORD Id() const { return info_.dwProcessId; }
+  DWORD MainThreadId() const { return info_.dwThreadId; }
   HANDLE Handle() const { return info_.hProcess; }
   std::optional<DWORD> Wait(DWORD timeoutMs);
   // Waits until the process and every program it started have ended (helpers of the system
