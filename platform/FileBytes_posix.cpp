@@ -5,24 +5,17 @@
 #include <cerrno>
 
 #include "platform/FileBytes.h"
+#include "platform/UniqueResource.h"
 
 namespace qv {
 namespace {
 
-// Closes the descriptor it owns.
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int Get() const { return fd_; }
-
- private:
-  int fd_;
+struct FileDescriptorTraits {
+  static int Empty() noexcept { return -1; }
+  static bool IsEmpty(int fd) noexcept { return fd < 0; }
+  static void Release(int fd) noexcept { close(fd); }
 };
+using FileDescriptor = UniqueResource<int, FileDescriptorTraits>;
 
 }  // namespace
 

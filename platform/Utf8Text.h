@@ -2,6 +2,7 @@
 // them, so that no cut falls inside a character. Bytes that are no UTF-8 count one each.
 #pragma once
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 namespace qv {
@@ -20,5 +21,8 @@ size_t Utf8NextBoundary(std::string_view text, size_t at);
 // The length of the text without a character cut off at its end (a lead byte whose
 // continuation bytes are missing), as a fixed-size buffer leaves it.
 size_t Utf8CompleteLength(std::string_view text);
+
+// Appends the code point as UTF-8.
+void AppendUtf8(std::string& out, char32_t code);
 
 }  // namespace qv
