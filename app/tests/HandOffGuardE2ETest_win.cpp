@@ -13,6 +13,7 @@
 #include <string>
 
 #include "platform/RtlText.h"
+#include "ui/tests/ChooserProbe_win.h"
 #include "tests/support/Process_win.h"
 #include "tests/support/WindowProbe_win.h"
 
@@ -80,7 +81,7 @@ class HandOffGuardE2E : public ::testing::Test {
   // Opens the torrent through the shell and waits for a chooser of one of the programs,
   // counting their processes all the while; closes the chooser and returns the most seen at
   // once, or 0 when no chooser came.
-  size_t OpenAndCountUntilTheChooser(const std::set<std::string>& programs) {
+  size_t OpenAndCountUntilTheChooser(const std::set<std::string>& programs, std::string* unstartedLine = nullptr) {
     size_t most = 0;
     HWND chooser = nullptr;
     const intptr_t opened =
@@ -93,6 +94,10 @@ class HandOffGuardE2E : public ::testing::Test {
       return chooser != nullptr;
     });
     if (chooser == nullptr) return 0;
+    if (unstartedLine != nullptr) {
+      const ControlDescription line = DescribeControl(chooser, ChooserId::lUnstarted);
+      *unstartedLine = line.visible ? line.shownText : std::string();
+    }
     PostMessageA(chooser, WM_CLOSE, 0, 0);
     EXPECT_TRUE(WaitUntil([&] {
       const std::vector<DWORD> running = ProcessesOf(programs);
@@ -123,8 +128,10 @@ TEST_F(HandOffGuardE2E, QuorvaneItsCopiesOrItsUninstallerRememberedOpenTheChoose
     SCOPED_TRACE(remembered);
     DeleteFileA(record_.c_str());
     Remember(remembered);
-    const size_t most = OpenAndCountUntilTheChooser(ours);
+    std::string line;
+    const size_t most = OpenAndCountUntilTheChooser(ours, &line);
     EXPECT_GE(most, 1u) << "a chooser showed";
+    EXPECT_EQ(line, "") << "no complaint: such a program is simply no remembered one";
     EXPECT_LE(most, 2u) << "Quorvane processes at once";
     EXPECT_FALSE(ReadBytes(record_).has_value()) << "the uninstaller was started";
   }
@@ -136,7 +143,11 @@ TEST_F(HandOffGuardE2E, ARememberedProgramThatIsGoneBringsTheChooserBackAndStays
   for (const std::string& remembered : {player, client_}) {
     SCOPED_TRACE(remembered);
     Remember(remembered);
-    EXPECT_EQ(OpenAndCountUntilTheChooser({ProductPath()}), 1u);
+    std::string line;
+    EXPECT_EQ(OpenAndCountUntilTheChooser({ProductPath()}, &line), 1u);
+    // Named as the chooser names programs: by its file name, when it is gone.
+    const std::string name = remembered.substr(remembered.rfind('\\') + 1, remembered.rfind('.') - remembered.rfind('\\') - 1);
+    EXPECT_EQ(line, name + " could not be started: choose again.") << "the line that says why";
     HKEY key = nullptr;
     ASSERT_EQ(RegOpenKeyExA(HKEY_CURRENT_USER, kSettingsKey, 0, KEY_READ, &key), ERROR_SUCCESS);
     char value[MAX_PATH] = {};
