@@ -193,22 +193,34 @@ TEST_F(LauncherE2E, MissingRememberedProgramOpensTheChooserAndEndsWithExitCodeZe
   EXPECT_EQ(product.Wait(10000), 0u);
 }
 
-// A remembered program of the wrong type: said once in the application's box, then the
-// chooser, as if none were remembered.
-TEST_F(LauncherE2E, WrongTypedRememberedProgramIsReportedOnceThenTheChooserOpens) {
-  auto key = SeamDefault<RegistryBackend>().CreateKey(RegRoot::CurrentUser, "Software\\Velmarc\\Quorvane",
-                                                      regaccess::kAllAccess);
-  ASSERT_TRUE(key->SetValue("DefaultExe", regtype::kDword, std::string(4, '\0')));
-  ChildProcess product("\"" + ProductPath() + "\" \"C:\\a.torrent\"");
-  const auto box = WaitForMessageBox(product.Id(), "Quorvane");
-  ASSERT_TRUE(box.has_value()) << DescribeProcess(product.Handle(), product.Id());
-  EXPECT_EQ(box->text, "Invalid data type for 'DefaultExe'.");
-  PressOk(box->window);
-  const HWND chooser = WaitForWindow(product.Id(), "TfMain");
-  ASSERT_NE(chooser, nullptr) << DescribeProcess(product.Handle(), product.Id());
-  EXPECT_TRUE(WindowsOf(product.Id(), "#32770").empty()) << "a second box";
-  PostMessageA(chooser, WM_CLOSE, 0, 0);
-  EXPECT_EQ(product.Wait(10000), 0u);
+// A setting of the wrong type, of each of the four and each type: said once in the
+// application's box, then the chooser, as if none were stored.
+TEST_F(LauncherE2E, WrongTypedSettingsAreReportedOnceThenTheChooserOpens) {
+  const std::pair<uint32_t, std::string> wrong[] = {
+      {regtype::kDword, std::string("\1\0\0\0", 4)},
+      {regtype::kBinary, std::string("\xC0\0", 2)},
+      {regtype::kMultiSz, std::string("C:\\a.exe\0\0", 10)},
+  };
+  for (const char* setting : {"DefaultExe", "DefaultExeMagnet", "DefaultAssociation", "DefaultAssociationMagnet"}) {
+    const bool magnet = std::string_view(setting).ends_with("Magnet");
+    for (const auto& [type, data] : wrong) {
+      SCOPED_TRACE(std::string(setting) + " of type " + std::to_string(type));
+      auto key = SeamDefault<RegistryBackend>().CreateKey(RegRoot::CurrentUser, "Software\\Velmarc\\Quorvane",
+                                                          regaccess::kAllAccess);
+      ASSERT_TRUE(key->SetValue(setting, type, data));
+      ChildProcess product("\"" + ProductPath() + "\" \"" + (magnet ? "magnet:?xt=urn:btih:1&dn=A" : "C:\\a.torrent") + "\"");
+      const auto box = WaitForMessageBox(product.Id(), "Quorvane");
+      ASSERT_TRUE(box.has_value()) << DescribeProcess(product.Handle(), product.Id());
+      EXPECT_EQ(box->text, "Invalid data type for '" + std::string(setting) + "'.");
+      PressOk(box->window);
+      const HWND chooser = WaitForWindow(product.Id(), "TfMain");
+      ASSERT_NE(chooser, nullptr) << DescribeProcess(product.Handle(), product.Id());
+      EXPECT_TRUE(WindowsOf(product.Id(), "#32770").empty()) << "a second box";
+      PostMessageA(chooser, WM_CLOSE, 0, 0);
+      EXPECT_EQ(product.Wait(10000), 0u);
+      key->DeleteValue(setting);
+    }
+  }
 }
 
 }  // namespace
