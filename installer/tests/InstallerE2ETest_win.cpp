@@ -324,6 +324,70 @@ std::vector<std::string> Changes(const std::set<std::string>& before, const std:
   return changes;
 }
 
+// What Wine itself changes in both hives while programs run, whatever they do: its font set-up
+// notes the code pages of the last program that started it (quorvane.exe runs in UTF-8, the
+// test in the locale's code page) in its own Fonts key, and registers the bitmap fonts and
+// substitutes of that code page in the machine's font keys (their values change with the
+// code page only where it is not 1252, as under a Russian locale); a program's first window
+// makes Wine keep mouse settings under its own Temporary System Parameters key.
+bool ChangedByWineItself(const std::string& change) {
+  const std::string entry = change.substr(2);
+  for (const char* wine : {"[HKEY_CURRENT_USER\\Software\\Wine\\Fonts] \"Codepages\"=",
+                           "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts] \"",
+                           "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts] \"",
+                           "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes] \"",
+                           "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts] \"",
+                           "[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\Fonts] \"",
+                           "[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes] \"",
+                           "[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Fonts] \"",
+                           "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters]",
+                           "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters\\"})
+    if (entry.rfind(wine, 0) == 0) return true;
+  return false;
+}
+
+// NSIS runs an uninstaller from a temporary copy, which it has Windows delete at the next
+// start: each pair of that value names a file or folder below %TEMP%\~nsu*.tmp and no new
+// name. Only such an entry, not one naming anything else.
+bool DeletesNsisTemporaryCopyAtReboot(const std::string& change) {
+  const std::string prefix = "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Session Manager] "
+                             "\"PendingFileRenameOperations\"=hex(7):";
+  const std::string entry = change.substr(2);
+  if (entry.rfind(prefix, 0) != 0) return false;
+  std::string bytes;
+  for (size_t at = prefix.size(); at + 1 < entry.size(); at += 3)
+    bytes += static_cast<char>(std::stoi(entry.substr(at, 2), nullptr, 16));
+  std::wstring wide(bytes.size() / 2, L'\0');
+  std::copy_n(bytes.data(), wide.size() * 2, reinterpret_cast<char*>(wide.data()));
+  std::vector<std::string> names;  // NUL-separated, ended by an empty one
+  for (size_t start = 0; start < wide.size();) {
+    const size_t end = std::min(wide.find(L'\0', start), wide.size());
+    names.push_back(Utf8(wide.substr(start, end - start)));
+    start = end + 1;
+  }
+  while (!names.empty() && names.back().empty()) names.pop_back();
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  std::string nsisCopies = "\\??\\" + std::string(temp) + "~nsu";
+  std::transform(nsisCopies.begin(), nsisCopies.end(), nsisCopies.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (names.empty()) return false;
+  for (size_t i = 0; i < names.size(); i += 2) {
+    std::string source = names[i];
+    std::transform(source.begin(), source.end(), source.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (source.rfind(nsisCopies, 0) != 0 || (i + 1 < names.size() && !names[i + 1].empty())) return false;
+  }
+  return true;
+}
+
+// The changes between two exports of both hives that programs left, what Wine itself changes
+// and NSIS's deletion of its uninstaller's copy aside.
+std::vector<std::string> ChangesLeft(const std::set<std::string>& before, const std::set<std::string>& after) {
+  std::vector<std::string> left;
+  for (const std::string& change : Changes(before, after))
+    if (!ChangedByWineItself(change) && !DeletesNsisTemporaryCopyAtReboot(change)) left.push_back(change);
+  return left;
+}
+
 // --- the chooser, as a user answers it with the keyboard ------------------------------------
 
 void PostKey(HWND window, WPARAM key) {
@@ -433,6 +497,19 @@ class InstallerE2E : public ::testing::Test {
     std::ofstream(torrent_) << "d4:infod4:name5:movieee";
     // The stand-ins write beside themselves, not where another test told them to.
     SetEnvironmentVariableA("QV_RECORD_FILE", nullptr);
+    TakeHivesBefore();
+  }
+
+  // Both hives whole as they are now, for ExpectBothHivesAsBefore: taken once the client is
+  // there, and again by a test that arranges more of its own before installing.
+  void TakeHivesBefore() { hivesBefore_ = Hives(); }
+  static std::set<std::string> Hives() { return BothHives(MakeTempDir("hives") + "hives.reg"); }
+
+  // Every key and value of both hives as when they were taken, type and data, what Wine itself
+  // changes aside: nothing the installation made, changed or removed is left.
+  void ExpectBothHivesAsBefore() { ExpectBothHivesAs(hivesBefore_); }
+  static void ExpectBothHivesAs(const std::set<std::string>& before) {
+    EXPECT_EQ(ChangesLeft(before, Hives()), std::vector<std::string>{});
   }
 
   void ExpectClientOpensBothKinds() {
@@ -478,13 +555,14 @@ class InstallerE2E : public ::testing::Test {
   }
 
   // What a user has after uninstalling: the client opens both kinds again and the registry
-  // holds nothing of Quorvane.
+  // is as it was.
   void ExpectAssociationsGivenBackAndNoTrace() {
     ExpectClientOpensBothKinds();
-    EXPECT_EQ(RegistryLinesNamingTheProduct(MakeTempDir("export") + "all.reg"), std::vector<std::string>{});
+    ExpectBothHivesAsBefore();
   }
 
   std::string torrent_;
+  std::set<std::string> hivesBefore_;
 };
 
 // Every record that names an icon for the shell (the records' DefaultIcon, the uninstall
@@ -604,6 +682,7 @@ TEST_F(InstallerE2E, PlayerFolderIsProposedAndKeepsItsOwnFilesOnUninstall) {
     CopyInto(RecorderPath(), player + "\\locale\\de\\LC_MESSAGES\\vlc.mo");
     const std::string vlc = player + "\\vlc.exe";
     WriteText(c.root, kPlayerAppPath, "", c.quoted ? "\"" + vlc + "\"" : vlc);
+    TakeHivesBefore();
 
     ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
     ExpectInstalledIn(player, HKEY_CURRENT_USER);
@@ -612,6 +691,7 @@ TEST_F(InstallerE2E, PlayerFolderIsProposedAndKeepsItsOwnFilesOnUninstall) {
     ExpectNothingLeftIn(player);
     for (const char* kept : {"\\vlc.exe", "\\plugins\\codec.dll", "\\locale\\de\\LC_MESSAGES\\vlc.mo"})
       EXPECT_TRUE(FileExists(player + kept)) << kept;
+    ExpectBothHivesAsBefore();
     RegDeleteTreeA(c.root, kPlayerAppPath.c_str());
   }
 }
@@ -635,6 +715,7 @@ TEST_F(InstallerE2E, FolderGivenOnTheCommandLineIsUsedWithoutAPlayer) {
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(folder);
   EXPECT_FALSE(FolderExists(folder));
+  ExpectBothHivesAsBefore();
 }
 
 // A folder without vlc.exe gets a warning that lets the user go on or choose again.
@@ -669,12 +750,14 @@ TEST_F(InstallerE2E, FolderPageWarnsWithoutRefusingWhenTheFolderHasNoPlayer) {
 
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(folder);
+  ExpectBothHivesAsBefore();
 }
 
 TEST_F(InstallerE2E, FolderPageProposesThePlayerFolderAndGoesOnWithoutAWarning) {
   const std::string player = "C:\\Players\\Zantrope";
   CopyInto(RecorderPath(), player + "\\vlc.exe");
   WriteText(HKEY_CURRENT_USER, kPlayerAppPath, "", player + "\\vlc.exe");
+  TakeHivesBefore();
   SetupWizard wizard("\"" + SetupProgram() + "\"");
   ASSERT_NE(wizard.Window(), nullptr);
   HWND field = wizard.ReachFolderPage();
@@ -692,6 +775,7 @@ TEST_F(InstallerE2E, FolderPageProposesThePlayerFolderAndGoesOnWithoutAWarning) 
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(player);
   EXPECT_TRUE(FileExists(player + "\\vlc.exe"));
+  ExpectBothHivesAsBefore();
 }
 
 // --- Setup in the user's language --------------------------------------------------------
@@ -826,6 +910,7 @@ TEST_F(InstallerE2E, RussianDisplayLanguageGivesARussianSetupAndUninstaller) {
     return !IsWindow(remover);
   }, 30000));
   ExpectNothingLeftIn(folder);
+  ExpectBothHivesAsBefore();
 }
 
 
@@ -836,7 +921,6 @@ std::string Scope(HKEY root) { return root == HKEY_LOCAL_MACHINE ? "all users" :
 // what the client changed meanwhile stays the client's. A per-user install, elevated as
 // every process is under Wine, writes nothing machine-wide, the chooser's hand-back included.
 TEST_F(InstallerE2E, UninstallGivesBackEveryValueExactlyAndKeepsWhatTheClientChangedMeanwhile) {
-  const std::string before = AssociationRecords();
   const std::string changedTorrentCommand = "\"" + kClient + "\" --add --queue \"%1\"";
   const std::string changedMagnetCommand = "\"" + kClient + "\" --magnet --queue \"%1\"";
   struct Case {
@@ -894,9 +978,8 @@ TEST_F(InstallerE2E, UninstallGivesBackEveryValueExactlyAndKeepsWhatTheClientCha
     } else {
       ExpectClientOpensBothKinds();
     }
-    EXPECT_EQ(AssociationRecords(), before);
+    ExpectBothHivesAsBefore();
   }
-  EXPECT_EQ(RegistryLinesNamingTheProduct(MakeTempDir("export") + "all.reg"), std::vector<std::string>{});
 }
 
 // Both installations at once, each uninstalled first in turn: the other stays installed,
@@ -907,7 +990,7 @@ TEST_F(InstallerE2E, PerUserAndAllUsersInstallationsSideBySideEachUninstalledFir
   CopyInto(RecorderPath(), ownPlayer + "\\vlc.exe");
   WriteText(HKEY_CURRENT_USER, kPlayerAppPath, "", ownPlayer + "\\vlc.exe");
   const std::string machineFolder = ProgramFiles() + "\\Quorvane";
-  const std::string before = AssociationRecords();
+  TakeHivesBefore();
 
   for (HKEY first : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     SCOPED_TRACE("uninstalled first: " + Scope(first));
@@ -940,9 +1023,8 @@ TEST_F(InstallerE2E, PerUserAndAllUsersInstallationsSideBySideEachUninstalledFir
     UninstallThroughTheEntry(other);
     ExpectNothingLeftIn(otherFolder);
     ExpectClientOpensBothKinds();
-    EXPECT_EQ(AssociationRecords(), before);
+    ExpectBothHivesAsBefore();
   }
-  EXPECT_EQ(RegistryLinesNamingTheProduct(MakeTempDir("export") + "all.reg"), std::vector<std::string>{});
 }
 
 // One folder never holds both installations: two entries would name one uninstaller. Setup
@@ -951,6 +1033,7 @@ TEST_F(InstallerE2E, BothScopesIntoOneFolderAreRefused) {
   const std::string player = "C:\\Players\\Zantrope";
   CopyInto(RecorderPath(), player + "\\vlc.exe");
   WriteText(HKEY_LOCAL_MACHINE, kPlayerAppPath, "", player + "\\vlc.exe");
+  TakeHivesBefore();
   struct Case {
     HKEY first;
     std::string firstOption, secondOption, secondProposal;
@@ -979,13 +1062,13 @@ TEST_F(InstallerE2E, BothScopesIntoOneFolderAreRefused) {
     EXPECT_TRUE(FileExists(player + "\\vlc.exe"));
   }
   ExpectClientOpensBothKinds();
+  ExpectBothHivesAsBefore();
 }
 
 // A silent Setup that cannot write its files says so in its exit code and leaves no entry,
 // no settings and no records: a folder where the files' names are taken by folders, and a
 // folder below a file (which NSIS would quietly replace with a folder of its own choice).
 TEST_F(InstallerE2E, SilentInstallThatCannotWriteItsFilesFailsAndLeavesNothing) {
-  const std::string before = AssociationRecords();
   const std::string blocked = "C:\\Blocked";
   for (const char* name : {"\\quorvane.exe", "\\uninstall.exe"})
     ASSERT_EQ(SHCreateDirectoryExA(nullptr, (blocked + name).c_str(), nullptr), ERROR_SUCCESS);
@@ -1000,7 +1083,7 @@ TEST_F(InstallerE2E, SilentInstallThatCannotWriteItsFilesFailsAndLeavesNothing) 
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
     EXPECT_FALSE(FolderExists(PerUserFolder()));
-    EXPECT_EQ(AssociationRecords(), before);
+    ExpectBothHivesAsBefore();
   }
   EXPECT_FALSE(FileExists(blocked + "\\quorvane.exe.new"));
   EXPECT_FALSE(FolderExists(blocked + "\\locale"));
@@ -1031,6 +1114,7 @@ TEST_F(InstallerE2E, UpdateWhileTheProgramRunsLeavesTheEarlierInstallationWhole)
   EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), QV_VERSION);
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(folder);
+  ExpectBothHivesAsBefore();
 }
 
 // The wizard says why a folder of the other installation cannot be used and proposes the
@@ -1073,28 +1157,30 @@ TEST_F(InstallerE2E, FolderPageRefusesTheOtherInstallationsFolderAndProposesAnot
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(shared);
   ExpectNothingLeftIn(proposed);
+  ExpectBothHivesAsBefore();
 }
 
 // When quorvane.exe ends a silent run with an error, Setup stops and takes its files away
 // again, and the uninstaller stops with exit code 2 and removes nothing, so that the
 // installation can still be uninstalled once the program runs again. Setup's take-over fails
-// for a setting of the wrong type, which stays as it was; the uninstall's run fails through a
-// stand-in in the program's place that ends with an error.
+// when the record it must read to find the earlier owner is of the wrong type (a setting of
+// the wrong type no longer stops it), which stays as it was; the uninstall's run fails
+// through a stand-in in the program's place that ends with an error.
 TEST_F(InstallerE2E, SilentSetupAndUninstallStopWhenTheProgramFails) {
-  const std::string before = AssociationRecords();
   const DWORD wrongTyped = 7;
-  ASSERT_EQ(RegSetKeyValueA(HKEY_CURRENT_USER, kSettingsKey.c_str(), "DefaultExe", REG_DWORD, &wrongTyped,
+  ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, "Software\\Classes\\.torrent", nullptr, REG_DWORD, &wrongTyped,
                             sizeof wrongTyped),
             ERROR_SUCCESS);
+  const auto withTheBrokenRecord = Hives();
   const auto code = RunTreeAndWait("\"" + SetupProgram() + "\" /S");
   ASSERT_TRUE(code.has_value());
   EXPECT_NE(*code, 0u);
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
   EXPECT_FALSE(FolderExists(PerUserFolder()));
-  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kSettingsKey, "DefaultExe"), wrongTyped);
-  EXPECT_EQ(AssociationRecords(), before);
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, "Software\\Classes\\.torrent", ""), wrongTyped);
+  ExpectBothHivesAs(withTheBrokenRecord);
 
-  RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey.c_str());
+  WriteText(HKEY_LOCAL_MACHINE, "Software\\Classes\\.torrent", "", "Fetcher.Torrent");
   ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
   const std::string program = PerUserFolder() + "\\quorvane.exe";
   const std::string kept = MakeTempDir("program") + "quorvane.exe";
@@ -1112,33 +1198,7 @@ TEST_F(InstallerE2E, SilentSetupAndUninstallStopWhenTheProgramFails) {
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(PerUserFolder());
   ExpectClientOpensBothKinds();
-  EXPECT_EQ(AssociationRecords(), before);
-}
-
-// What Wine itself changes in both hives while programs run, whatever they do: its font set-up
-// notes the code pages of the last program that started it (quorvane.exe runs in UTF-8, the
-// test in 1252) in its own Fonts key and in the machine's OEM font, and a program's first
-// window makes Wine keep mouse settings under its own Temporary System Parameters key.
-bool ChangedByWineItself(const std::string& change) {
-  const std::string entry = change.substr(2);
-  for (const char* wine : {"[HKEY_CURRENT_USER\\Software\\Wine\\Fonts] \"Codepages\"=",
-                           "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts] "
-                           "\"OEMFONT.FON\"=",
-                           "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters]",
-                           "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters\\"})
-    if (entry.rfind(wine, 0) == 0) return true;
-  return false;
-}
-
-// Keys the installation creates and leaves empty, naming nothing of Quorvane: a debt of their
-// own, kept out of this check until it is paid. Only the empty key itself: a value or subkey
-// in it is a change of its own.
-bool LeftEmptyByTheInstallation(const std::string& change) {
-  for (const char* key : {"[HKEY_CURRENT_USER\\Software\\Classes]", "[HKEY_CURRENT_USER\\Software\\RegisteredApplications]",
-                          "[HKEY_LOCAL_MACHINE\\Software\\RegisteredApplications]",
-                          "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall]"})
-    if (change == std::string("+ ") + key) return true;
-  return false;
+  ExpectBothHivesAsBefore();
 }
 
 // The whole of both hives after an installation was taken over by hand and uninstalled,
@@ -1148,7 +1208,6 @@ class HandTakeOverE2E : public InstallerE2E {
   void SetUp() override {
     InstallerE2E::SetUp();
     clientRecords_ = AssociationRecords();
-    hivesBefore_ = BothHives(MakeTempDir("before") + "hives.reg");
   }
 
   // Setup for the scope, then the take-over by hand: with no argument, as a user starts it
@@ -1178,31 +1237,27 @@ class HandTakeOverE2E : public InstallerE2E {
     return folder;
   }
 
-  void ExpectBothHivesAsBefore() {
+  void ExpectAsBefore() {
     ExpectClientOpensBothKinds();
     EXPECT_EQ(AssociationRecords(), clientRecords_) << "the client's records, byte for byte";
-    std::vector<std::string> left;
-    for (const std::string& change : Changes(hivesBefore_, BothHives(MakeTempDir("after") + "hives.reg")))
-      if (!ChangedByWineItself(change) && !LeftEmptyByTheInstallation(change)) left.push_back(change);
-    EXPECT_EQ(left, std::vector<std::string>{});
+    ExpectBothHivesAsBefore();
   }
 
   std::string clientRecords_;
-  std::set<std::string> hivesBefore_;
 };
 
 TEST_F(HandTakeOverE2E, AllUsersInstallationTakenOverByHandAndUninstalledLeavesBothHivesAsBefore) {
   const std::string folder = InstallAndTakeOverByHand(true, true);
   EXPECT_EQ(UninstallSilentlyWithItsExitCode(folder), 0u);
   ExpectNothingLeftIn(folder);
-  ExpectBothHivesAsBefore();
+  ExpectAsBefore();
 }
 
 TEST_F(HandTakeOverE2E, PerUserInstallationTakenOverByHandAndUninstalledLeavesBothHivesAsBefore) {
   const std::string folder = InstallAndTakeOverByHand(false, false);
   EXPECT_EQ(UninstallSilentlyWithItsExitCode(folder), 0u);
   ExpectNothingLeftIn(folder);
-  ExpectBothHivesAsBefore();
+  ExpectAsBefore();
 }
 
 // The uninstall reads no setting it needs: with all four settings of one wrong type it still
