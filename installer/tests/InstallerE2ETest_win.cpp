@@ -446,12 +446,28 @@ HWND YesNoBoxOf(DWORD processId) {
   return nullptr;
 }
 
+// The Retry/Cancel box of the process, such as the one that asks to close a running program.
+HWND RetryBoxOf(DWORD processId) {
+  for (HWND window : WindowsOf(processId, "#32770"))
+    if (GetDlgItem(window, IDRETRY) != nullptr) return window;
+  return nullptr;
+}
+
+// A message box of the process other than the wizard itself: a dialog without the wizard's
+// folder field or its Back button.
+HWND BoxOtherThan(DWORD processId, HWND wizard) {
+  for (HWND window : WindowsOf(processId, "#32770"))
+    if (window != wizard) return window;
+  return nullptr;
+}
+
 class SetupWizard {
  public:
   explicit SetupWizard(const std::string& commandLine) : process_(commandLine) {
     window_ = WaitForWindow(process_.Id(), "#32770", "Quorvane Setup", 60000);
   }
   DWORD Id() const { return process_.Id(); }
+  HANDLE Handle() const { return process_.Handle(); }
   HWND Window() const { return window_; }
   std::optional<DWORD> Wait(DWORD timeoutMs) { return process_.Wait(timeoutMs); }
 
@@ -1115,6 +1131,284 @@ TEST_F(InstallerE2E, UpdateWhileTheProgramRunsLeavesTheEarlierInstallationWhole)
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(folder);
   ExpectBothHivesAsBefore();
+}
+
+// The wizard asks to close quorvane.exe while it runs from the folder: Retry asks again while
+// it still runs, Cancel stops Setup and leaves the earlier installation whole, and Retry once
+// it has ended goes on with the update.
+TEST_F(InstallerE2E, WizardAsksToCloseTheRunningProgramAndRetriesOrCancels) {
+  ASSERT_EQ(RunTreeAndWait("\"" + OlderSetupProgram() + "\" /S"), 0u);
+  const std::string folder = PerUserFolder();
+  const auto olderUninstaller = ReadBytes(folder + "\\uninstall.exe");
+  ChooserRun running(torrent_, folder + "\\quorvane.exe");
+  ASSERT_NE(running.WaitForWindow(), nullptr);
+
+  // Up to the question: the folder of the earlier installation, which has no player.
+  const auto askToClose = [&](SetupWizard& wizard) -> HWND {
+    if (wizard.Window() == nullptr || wizard.ReachFolderPage() == nullptr) return nullptr;
+    wizard.PressNext();
+    HWND box = nullptr;
+    if (!WaitUntil([&] { return (box = YesNoBoxOf(wizard.Id())) != nullptr; })) return nullptr;
+    Click(GetDlgItem(box, IDYES));
+    WaitUntil([&] { return (box = RetryBoxOf(wizard.Id())) != nullptr; }, 60000);
+    return box;
+  };
+  {
+    SetupWizard wizard("\"" + SetupProgram() + "\"");
+    HWND box = askToClose(wizard);
+    ASSERT_NE(box, nullptr) << "no box asked to close the program";
+    const std::string text = MessageBoxText(box);
+    EXPECT_NE(text.find("is running from"), std::string::npos) << text;
+    EXPECT_NE(text.find(folder), std::string::npos) << text;
+
+    Click(GetDlgItem(box, IDRETRY));  // still running: asked again
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    ASSERT_TRUE(WaitUntil([&] { return (box = RetryBoxOf(wizard.Id())) != nullptr; }, 30000)) << "not asked again";
+
+    Click(GetDlgItem(box, IDCANCEL));
+    HWND stop = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (stop = BoxOtherThan(wizard.Id(), wizard.Window())) != nullptr && stop != box; }));
+    EXPECT_NE(MessageBoxText(stop).find("is running from"), std::string::npos) << MessageBoxText(stop);
+    PressOk(stop);
+    // Stopped: the wizard offers only to leave.
+    HWND cancel = GetDlgItem(wizard.Window(), IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(cancel) && !IsWindowEnabled(GetDlgItem(wizard.Window(), kNextButton)); }))
+        << DescribeProcess(wizard.Handle(), wizard.Id());
+    Click(cancel);
+    EXPECT_EQ(wizard.Wait(30000), 2u);
+  }
+  EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), "0.9.0.0");
+  EXPECT_TRUE(ReadBytes(folder + "\\uninstall.exe") == olderUninstaller) << "uninstall.exe was replaced";
+  for (const char* staged : {"\\quorvane.exe.new", "\\uninstall.exe.new", "\\locale\\de\\LC_MESSAGES\\quorvane.mo.new"})
+    EXPECT_FALSE(FileExists(folder + staged)) << staged;
+  {
+    SetupWizard wizard("\"" + SetupProgram() + "\"");
+    HWND box = askToClose(wizard);
+    ASSERT_NE(box, nullptr) << "no box asked to close the program";
+    EXPECT_TRUE(running.CloseAndWait().has_value());
+    Click(GetDlgItem(box, IDRETRY));
+    HWND next = GetDlgItem(wizard.Window(), kNextButton);
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(next) == "&Finish"; }, 60000));
+    Click(next);
+    EXPECT_EQ(wizard.Wait(30000), 0u);
+  }
+  EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), QV_VERSION);
+  EXPECT_FALSE(ReadBytes(folder + "\\uninstall.exe") == olderUninstaller) << "uninstall.exe was not updated";
+  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  ExpectNothingLeftIn(folder);
+  ExpectBothHivesAsBefore();
+}
+
+// Waits for a file of that name to leave a folder, as Setup's probe of the folder's
+// writability does just before Setup looks for a running program. Watching starts when the
+// object is made.
+class RemovalWatch {
+ public:
+  explicit RemovalWatch(const std::string& folder)
+      : folder_(CreateFileA(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr)),
+        event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    Read();
+  }
+  bool WaitForRemoval(const std::wstring& name, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (reading_) {
+      const DWORD elapsed = GetTickCount() - start;
+      if (elapsed >= timeoutMs || WaitForSingleObject(event_.Get(), timeoutMs - elapsed) != WAIT_OBJECT_0) return false;
+      DWORD size = 0;
+      if (!GetOverlappedResult(folder_.Get(), &overlapped_, &size, FALSE)) return false;
+      for (size_t at = 0; size > 0 && at < size;) {
+        const auto* change = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer_ + at);
+        if (change->Action == FILE_ACTION_REMOVED &&
+            std::wstring(change->FileName, change->FileNameLength / sizeof(wchar_t)) == name)
+          return true;
+        if (change->NextEntryOffset == 0) break;
+        at += change->NextEntryOffset;
+      }
+      Read();
+    }
+    return false;
+  }
+
+ private:
+  void Read() {
+    ResetEvent(event_.Get());
+    overlapped_ = OVERLAPPED{};
+    overlapped_.hEvent = event_.Get();
+    reading_ = folder_ && ReadDirectoryChangesW(folder_.Get(), buffer_, sizeof buffer_, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME,
+                                                nullptr, &overlapped_, nullptr);
+  }
+
+  UniqueHandle folder_;
+  UniqueHandle event_;
+  OVERLAPPED overlapped_{};
+  alignas(DWORD) BYTE buffer_[8192];
+  bool reading_ = false;
+};
+
+// A silent update waits for quorvane.exe running from the folder, and goes on once it ends
+// within its 20 seconds. The program is closed only after Setup has reached the wait (its
+// probe of the folder is gone) and has stayed there for a moment without giving up.
+TEST_F(InstallerE2E, SilentUpdateGoesOnOnceTheRunningProgramEndsWithinItsWait) {
+  ASSERT_EQ(RunTreeAndWait("\"" + OlderSetupProgram() + "\" /S"), 0u);
+  const std::string folder = PerUserFolder();
+  ChooserRun running(torrent_, folder + "\\quorvane.exe");
+  ASSERT_NE(running.WaitForWindow(), nullptr);
+
+  RemovalWatch watch(folder);
+  ChildProcess setup("\"" + SetupProgram() + "\" /S");
+  ASSERT_TRUE(watch.WaitForRemoval(L"~quorvane-setup.tmp", 60000)) << "Setup never probed the folder";
+  EXPECT_FALSE(WaitUntil([&] { return WaitForSingleObject(setup.Handle(), 0) == WAIT_OBJECT_0; }, 2000))
+      << "Setup gave up at once";
+  EXPECT_FALSE(FileExists(folder + "\\quorvane.exe.new")) << "Setup went on while the program ran";
+  EXPECT_TRUE(running.CloseAndWait().has_value());
+
+  EXPECT_EQ(setup.Wait(60000), 0u);
+  EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), QV_VERSION);
+  ExpectInstalledIn(folder, HKEY_CURRENT_USER);
+  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  ExpectNothingLeftIn(folder);
+  ExpectBothHivesAsBefore();
+}
+
+// An update whose files cannot all be staged (here the uninstaller's temporary name, the
+// last one staged, is held open by another program) fails and leaves the earlier
+// installation as it was: its entry, with its version, and its files. The older Setup ships
+// the same quorvane.exe: its uninstaller tells the versions apart.
+TEST_F(InstallerE2E, UpdateBlockedWhileStagingKeepsTheEarlierVersionAndItsFiles) {
+  ASSERT_EQ(RunTreeAndWait("\"" + OlderSetupProgram() + "\" /S"), 0u);
+  const std::string folder = PerUserFolder();
+  const auto entryBefore = ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion");
+  ASSERT_EQ(entryBefore, "0.9.0.0");
+  const auto olderProgram = ReadBytes(folder + "\\quorvane.exe");
+  const auto olderUninstaller = ReadBytes(folder + "\\uninstall.exe");
+  const auto olderCatalogue = ReadBytes(folder + "\\locale\\de\\LC_MESSAGES\\quorvane.mo");
+  ASSERT_TRUE(olderProgram && olderUninstaller && olderCatalogue);
+  const std::string held = folder + "\\uninstall.exe.new";
+  {
+    UniqueHandle holder(CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(holder) << "could not hold " << held;
+    const auto hivesWithTheOlder = Hives();
+
+    const auto code = RunTreeAndWait("\"" + SetupProgram() + "\" /S", 120000);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 2u);
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), "0.9.0.0");
+    EXPECT_TRUE(ReadBytes(folder + "\\quorvane.exe") == olderProgram) << "quorvane.exe was replaced";
+    EXPECT_TRUE(ReadBytes(folder + "\\uninstall.exe") == olderUninstaller) << "uninstall.exe was replaced";
+    EXPECT_TRUE(ReadBytes(folder + "\\locale\\de\\LC_MESSAGES\\quorvane.mo") == olderCatalogue);
+    for (const char* staged : {"\\quorvane.exe.new", "\\locale\\de\\LC_MESSAGES\\quorvane.mo.new"})
+      EXPECT_FALSE(FileExists(folder + staged)) << staged;
+    ExpectBothHivesAs(hivesWithTheOlder);
+  }
+  ASSERT_TRUE(DeleteFileA(held.c_str()));
+  ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
+  EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), QV_VERSION);
+  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  ExpectNothingLeftIn(folder);
+  ExpectBothHivesAsBefore();
+}
+
+// A folder still to be made, whose nearest existing parent refuses a new file: the folder page
+// says it cannot be written and stays, a silent Setup stops with exit code 2, and nothing is
+// made. Under Wine as root no ordinary folder refuses (a read-only attribute on a folder is
+// ignored), and the folders that do are kept from the check by NSIS's own page, which
+// disables Install for a folder below a file and for one on /proc (no free space there): a
+// folder taking the name of Setup's probe file stands for a folder the user may not write.
+TEST_F(InstallerE2E, AFolderToBeMadeWhoseParentRefusesFilesIsRefused) {
+  const std::string parent = "C:\\Locked";
+  ASSERT_EQ(SHCreateDirectoryExA(nullptr, (parent + "\\~quorvane-setup.tmp").c_str(), nullptr), ERROR_SUCCESS);
+  const std::string folder = parent + "\\Quorvane\\Here";
+  {
+    SetupWizard wizard("\"" + SetupProgram() + "\" /D=" + folder);
+    ASSERT_NE(wizard.Window(), nullptr);
+    HWND field = wizard.ReachFolderPage();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(TextOf(field), folder);
+
+    wizard.PressNext();
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = BoxOtherThan(wizard.Id(), wizard.Window())) != nullptr; }));
+    const std::string text = MessageBoxText(box);
+    EXPECT_NE(text.find("Setup cannot write to"), std::string::npos) << text;
+    EXPECT_NE(text.find(folder), std::string::npos) << text;
+    PressOk(box);
+    ASSERT_TRUE(WaitUntil([&] { return BoxOtherThan(wizard.Id(), wizard.Window()) == nullptr; }));
+    EXPECT_TRUE(IsWindowVisible(field)) << "still on the folder page";
+
+    Click(GetDlgItem(wizard.Window(), IDCANCEL));
+    ASSERT_TRUE(WaitUntil([&] { return (box = YesNoBoxOf(wizard.Id())) != nullptr; })) << "no question to quit";
+    Click(GetDlgItem(box, IDYES));
+    EXPECT_TRUE(wizard.Wait(30000).has_value());
+  }
+  EXPECT_FALSE(FolderExists(parent + "\\Quorvane"));
+
+  EXPECT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S /D=" + folder), 2u);
+  EXPECT_FALSE(FolderExists(parent + "\\Quorvane"));
+  ExpectBothHivesAsBefore();
+}
+
+// Keys that were there before the installation, empty or not, stay after its uninstall, for
+// either scope: the classes key of the user, the key of the user's uninstall entries and the
+// lists of registered applications.
+TEST_F(InstallerE2E, KeysThatWereThereStayAfterTheUninstallEvenWhenEmpty) {
+  for (const auto& [root, key] : {std::pair{HKEY_CURRENT_USER, "Software\\Classes"},
+                                  std::pair{HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
+                                  std::pair{HKEY_CURRENT_USER, "Software\\RegisteredApplications"},
+                                  std::pair{HKEY_LOCAL_MACHINE, "Software\\RegisteredApplications"}}) {
+    HKEY made = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr), ERROR_SUCCESS) << key;
+    RegCloseKey(made);
+  }
+  TakeHivesBefore();
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    SCOPED_TRACE(Scope(root));
+    ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S" + (root == HKEY_LOCAL_MACHINE ? " /ALLUSERS" : "")), 0u);
+    EXPECT_TRUE(ReadText(root, "Software\\RegisteredApplications", "Quorvane").has_value());
+    UninstallThroughTheEntry(root);
+    ExpectBothHivesAsBefore();
+  }
+}
+
+// The client's originals of other types than a plain string, in the installation's own root
+// (per user for a per-user client): commands as expandable strings and an icon stored as a
+// number come back with their type and bytes. The client here names its ProgID
+// "Torrent File", as Quorvane does, so that the torrent record's values are the ones
+// Quorvane writes over.
+TEST_F(InstallerE2E, UninstallGivesBackOriginalsOfOtherTypesByteForByte) {
+  const std::string expandedClient = "%SystemDrive%" + kClient.substr(2);
+  const auto putExpand = [](HKEY root, const std::string& key, const std::string& data) {
+    ASSERT_EQ(RegSetKeyValueA(root, key.c_str(), nullptr, REG_EXPAND_SZ, data.c_str(), DWORD(data.size() + 1)),
+              ERROR_SUCCESS) << key;
+  };
+  const auto putDword = [](HKEY root, const std::string& key, DWORD value) {
+    ASSERT_EQ(RegSetKeyValueA(root, key.c_str(), nullptr, REG_DWORD, &value, sizeof value), ERROR_SUCCESS) << key;
+  };
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    SCOPED_TRACE(Scope(root));
+    WriteText(root, "Software\\Classes\\.torrent", "", "Torrent File");
+    WriteText(root, "Software\\Classes\\Torrent File", "", "Fetcher torrent");
+    putDword(root, "Software\\Classes\\Torrent File\\DefaultIcon", 1);
+    putExpand(root, "Software\\Classes\\Torrent File\\shell\\open\\command", "\"" + expandedClient + "\" --add \"%1\"");
+    WriteText(root, "Software\\Classes\\Magnet", "", "URL:Magnet link");
+    WriteText(root, "Software\\Classes\\Magnet", "URL Protocol", "");
+    putDword(root, "Software\\Classes\\Magnet\\DefaultIcon", 2);
+    putExpand(root, kMagnetCommandKey, "\"" + expandedClient + "\" --magnet \"%1\"");
+    if (root == HKEY_LOCAL_MACHINE) ExpectClientOpensBothKinds();  // through the expanded commands
+    TakeHivesBefore();
+
+    ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S" + (root == HKEY_LOCAL_MACHINE ? " /ALLUSERS" : "")), 0u);
+    const std::string folder = ReadText(root, kUninstallKey, "InstallLocation").value_or("<no entry>");
+    const std::string command = "\"" + folder + "\\quorvane.exe\" \"%1\"";
+    EXPECT_EQ(ReadText(root, "Software\\Classes\\Torrent File\\shell\\open\\command", ""), command);
+    EXPECT_EQ(ReadText(root, kMagnetCommandKey, ""), command);
+    EXPECT_EQ(ReadText(root, "Software\\Classes\\Magnet\\DefaultIcon", ""), folder + "\\quorvane.exe,0");
+
+    UninstallThroughTheEntry(root);
+    ExpectNothingLeftIn(folder);
+    ExpectClientOpensBothKinds();
+    ExpectBothHivesAsBefore();
+  }
 }
 
 // The wizard says why a folder of the other installation cannot be used and proposes the
