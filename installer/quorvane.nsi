@@ -583,7 +583,7 @@ Section "${PRODUCT}" SecMain
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
-  ; An update keeps what the first Setup noted.
+  ; Noted by the Setup that made the entry; an update finds the key there and keeps the note.
   ${If} $MadeParent == 1
     WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "${MADE_PARENT_VALUE}" 1
   ${EndIf}
