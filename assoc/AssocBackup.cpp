@@ -66,15 +66,23 @@ std::vector<TrackedValue> TrackedValues(std::initializer_list<bool> kinds = {fal
   return values;
 }
 
-// Every key the take-over may create under the classes key: those of the records with their
-// parents, and the one the Default apps registration adds below the extension.
+// Every key the take-over may create that is not Quorvane's by name: those of the records with
+// their parents up to the classes key itself (a new Wine prefix has none for the user), the
+// one the Default apps registration adds below the extension, and the key that lists
+// registered applications. Quorvane's own ProgIDs and capabilities go whole anyway. For the
+// records of one kind alone, only that kind's keys.
 std::vector<std::string> TrackedKeys(std::initializer_list<bool> kinds = {false, true}) {
   std::vector<std::string> keys;
+  const bool bothKinds = kinds.size() == 2;
+  const std::string classes = kClasses.substr(0, kClasses.size() - 1);
   for (const TrackedValue& value : TrackedValues(kinds))
     for (std::string key = value.key; key.size() > kClasses.size(); key = key.substr(0, key.rfind('\\')))
       if (std::find(keys.begin(), keys.end(), key) == keys.end()) keys.push_back(key);
-  if (std::find(kinds.begin(), kinds.end(), false) != kinds.end())
+  if (bothKinds) {
     keys.push_back(kClasses + std::string(kinds::kTorrentExtension) + "\\OpenWithProgids");
+    keys.push_back(classes);
+    keys.push_back(std::string(kRegisteredApplicationsKey));
+  }
   // Deepest first, so that a parent is looked at after its children.
   std::stable_sort(keys.begin(), keys.end(), [](const std::string& a, const std::string& b) {
     return std::count(a.begin(), a.end(), '\\') > std::count(b.begin(), b.end(), '\\');

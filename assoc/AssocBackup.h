@@ -1,6 +1,7 @@
 // What the classic records of .torrent and Magnet held before Quorvane first changed them,
 // kept per root so that the uninstall can give back exactly that: each value's type and data,
-// or that it did not exist, and which keys did not exist. Kept in the same root beside the
+// or that it did not exist, and which keys did not exist (those of the records, the classes
+// key itself and the one listing registered applications). Kept in the same root beside the
 // settings key (which keeps no subkeys, and nothing machine-wide); taken once and never
 // replaced by a later take-over.
 #pragma once

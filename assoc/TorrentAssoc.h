@@ -89,6 +89,8 @@ inline constexpr std::string_view kTorrentProgIdOwn = "Quorvane.Torrent";
 inline constexpr std::string_view kMagnetProgIdOwn = "Quorvane.Magnet";
 inline constexpr std::string_view kRegisteredAppName = "Quorvane";
 inline constexpr std::string_view kCapabilitiesKey = "Software\\Velmarc\\QuorvaneCapabilities";
+// Where Windows lists the programs that Default apps offers, one value each.
+inline constexpr std::string_view kRegisteredApplicationsKey = "Software\\RegisteredApplications";
 // Writes the ProgIDs, the .torrent OpenWithProgids entry, the capabilities and the
 // RegisteredApplications value for the program under the scope's roots: for Both the current
 // user (a failure raises) and then all users (where writable), else the scope's one root (a

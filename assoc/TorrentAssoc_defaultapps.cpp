@@ -46,7 +46,7 @@ std::vector<RegistryValue> RegistrationValues(std::string_view programPath) {
       {caps, "ApplicationIcon", icon},
       {caps + "\\FileAssociations", std::string(kinds::kTorrentExtension), std::string(kTorrentProgIdOwn)},
       {caps + "\\URLAssociations", "magnet", std::string(kMagnetProgIdOwn)},
-      {"Software\\RegisteredApplications", std::string(kRegisteredAppName), caps},
+      {std::string(kRegisteredApplicationsKey), std::string(kRegisteredAppName), caps},
   };
 }
 

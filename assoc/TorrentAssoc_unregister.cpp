@@ -113,7 +113,7 @@ void RemoveRegistration(RegRoot root, std::string_view programPath) {
   if (!KeyExists(root, kClasses + std::string(kTorrentProgIdOwn)) &&
       registry.OpenKey("\\" + kClasses + std::string(kinds::kTorrentExtension) + "\\OpenWithProgids", false))
     registry.DeleteValue(kTorrentProgIdOwn);
-  if (!KeyExists(root, std::string(kCapabilitiesKey)) && registry.OpenKey("\\Software\\RegisteredApplications", false))
+  if (!KeyExists(root, std::string(kCapabilitiesKey)) && registry.OpenKey("\\" + std::string(kRegisteredApplicationsKey), false))
     registry.DeleteValue(kRegisteredAppName);
 }
 

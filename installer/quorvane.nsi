@@ -23,8 +23,13 @@ ManifestSupportedOS all
 
 !define PRODUCT "Quorvane"
 !define PUBLISHER "Velmarc"
-!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvane"
-!define SETTINGS_KEY "Software\Velmarc\Quorvane"
+!define UNINSTALL_PARENT "Software\Microsoft\Windows\CurrentVersion\Uninstall"
+!define UNINSTALL_KEY "${UNINSTALL_PARENT}\Quorvane"
+; A value of the entry: 1 when this installation's Setup made the key that holds the entries
+; (a new Wine prefix has none for the user), which then goes with the entry once empty.
+!define MADE_PARENT_VALUE "MadeUninstallKey"
+!define VENDOR_KEY "Software\Velmarc"
+!define SETTINGS_KEY "${VENDOR_KEY}\Quorvane"
 !define PLAYER_APP_PATH "Software\Microsoft\Windows\CurrentVersion\App Paths\vlc.exe"
 !define UNINSTALLER "uninstall.exe"
 
@@ -59,6 +64,9 @@ Var Updating      ; 1 when the folder already holds quorvane.exe
 Var Committed     ; 1 once the new files stand under their own names
 Var TookOver      ; 1 once the take-over has run
 Var ProposedDir   ; another folder, proposed when the chosen one cannot be used
+Var MadeParent    ; 1 when the key of the uninstall entries did not exist before this run
+Var MadeSettings  ; 1 when the settings key did not exist before this run (the take-over makes it)
+Var MadeVendor    ; the same for the maker's key that holds it
 
 !define MUI_ABORTWARNING
 !define MUI_ICON "${BUILD_DIR}/generated/quorvane.ico"
@@ -169,6 +177,17 @@ FunctionEnd
   ReadRegStr ${VAR} HKCU "${SETTINGS_KEY}" "${NAME}"
   ${If} ${Errors}
     StrCpy ${VAR} ""
+  ${EndIf}
+!macroend
+
+; Out VAR: 1 when the key exists under the root (EnumRegKey fails only for a missing key).
+!macro KeyExists VAR ROOT KEY
+  ClearErrors
+  EnumRegKey ${VAR} ${ROOT} "${KEY}" 0
+  ${If} ${Errors}
+    StrCpy ${VAR} 0
+  ${Else}
+    StrCpy ${VAR} 1
   ${EndIf}
 !macroend
 
@@ -415,6 +434,13 @@ Function Fail
   ${If} $Updating == 0
     ${If} $TookOver == 1
       ExecWait '"$INSTDIR\quorvane.exe" /unregister /silent $Scope'
+      ; The take-over made the settings for an installation that is not there.
+      ${If} $MadeSettings == 1
+        DeleteRegKey HKCU "${SETTINGS_KEY}"
+      ${EndIf}
+      ${If} $MadeVendor == 1
+        DeleteRegKey /ifempty HKCU "${VENDOR_KEY}"
+      ${EndIf}
     ${EndIf}
     ${If} $Committed == 1
       Delete "$INSTDIR\quorvane.exe"
@@ -424,6 +450,9 @@ Function Fail
     ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
     ${If} $0 == $INSTDIR
       DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+      ${If} $MadeParent == 1
+        DeleteRegKey /ifempty SHCTX "${UNINSTALL_PARENT}"
+      ${EndIf}
     ${EndIf}
   ${EndIf}
   RMDir "$INSTDIR\locale"
@@ -437,6 +466,12 @@ Section "${PRODUCT}" SecMain
   StrCpy $Committed 0
   StrCpy $TookOver 0
   StrCpy $Updating 0
+  !insertmacro KeyExists $MadeParent SHCTX "${UNINSTALL_PARENT}"
+  IntOp $MadeParent 1 - $MadeParent
+  !insertmacro KeyExists $MadeSettings HKCU "${SETTINGS_KEY}"
+  IntOp $MadeSettings 1 - $MadeSettings
+  !insertmacro KeyExists $MadeVendor HKCU "${VENDOR_KEY}"
+  IntOp $MadeVendor 1 - $MadeVendor
   ${If} ${FileExists} "$INSTDIR\quorvane.exe"
   ${AndIfNot} ${FileExists} "$INSTDIR\quorvane.exe\*.*"
     StrCpy $Updating 1
@@ -548,6 +583,10 @@ Section "${PRODUCT}" SecMain
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
+  ; Noted by the Setup that made the entry; an update finds the key there and keeps the note.
+  ${If} $MadeParent == 1
+    WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "${MADE_PARENT_VALUE}" 1
+  ${EndIf}
   ${If} ${Errors}
     StrCpy $R0 "$(EntryFailed)"
     Call Fail
@@ -642,24 +681,29 @@ Section "Uninstall"
     RMDir "$INSTDIR"
   ${EndIf}
 
-  ; The entry goes with its uninstaller; while that is still there, so is the entry.
+  ; The entry goes with its uninstaller; while that is still there, so is the entry. So does
+  ; the key holding the entries, when its Setup made it and nothing else is left in it.
   ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
   ${If} $0 == $INSTDIR
   ${OrIf} $0 == ""
     ${If} $1 == $INSTDIR
     ${OrIfNot} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+      ReadRegDWORD $2 SHCTX "${UNINSTALL_KEY}" "${MADE_PARENT_VALUE}"
       DeleteRegKey SHCTX "${UNINSTALL_KEY}"
+      ${If} $2 == 1
+        DeleteRegKey /ifempty SHCTX "${UNINSTALL_PARENT}"
+      ${EndIf}
     ${EndIf}
   ${EndIf}
   Call un.OtherInstallationExists
   ${If} $R9 == 0
     DeleteRegKey HKCU "${SETTINGS_KEY}"
     ; Left only when the give-back failed and the user chose to remove Quorvane anyway.
-    DeleteRegKey HKCU "Software\Velmarc\QuorvaneBackup"
-    DeleteRegKey /ifempty HKCU "Software\Velmarc"
+    DeleteRegKey HKCU "${VENDOR_KEY}\QuorvaneBackup"
+    DeleteRegKey /ifempty HKCU "${VENDOR_KEY}"
   ${EndIf}
   ; The all-users registration that /unregister removed may leave its parent empty.
   ${If} $AllUsers == 1
-    DeleteRegKey /ifempty HKLM "Software\Velmarc"
+    DeleteRegKey /ifempty HKLM "${VENDOR_KEY}"
   ${EndIf}
 SectionEnd

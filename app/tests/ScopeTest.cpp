@@ -160,6 +160,61 @@ TEST_F(InstallerRuns, ValuesTheClientChangedSinceStayAndTheRestComesBack) {
   EXPECT_EQ(registry_->OpenKey(RegRoot::CurrentUser, "Software\\Classes\\.torrent", regaccess::kRead), nullptr);
 }
 
+// A new Wine prefix has neither a classes key nor a list of registered applications for the
+// user, and none of the latter for the machine: the keys the take-over had to make go with the
+// uninstall, while those that were there stay, empty or not, and so does one that another
+// program wrote into meanwhile.
+TEST_F(InstallerRuns, KeysTheTakeOverMadeGoWithTheUninstallAndThoseThatWereThereStay) {
+  enum class Before { Missing, Empty };
+  struct Case {
+    const char* label;
+    const char* scope;  // the option of the take-over and of the unregister; null: none
+    Before keys;
+    bool otherProgramMeanwhile;  // registers itself beside Quorvane before the uninstall
+  };
+  const Case cases[] = {
+      {"per user, missing", "/user", Before::Missing, false},
+      {"per user, there and empty", "/user", Before::Empty, false},
+      {"per user, missing, another program registered meanwhile", "/user", Before::Missing, true},
+      {"all users, missing", "/allusers", Before::Missing, false},
+      {"all users, there and empty", "/allusers", Before::Empty, false},
+      {"not installed by Setup, missing", nullptr, Before::Missing, false},
+  };
+  const std::string registered(kRegisteredApplicationsKey);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    Reset();
+    if (c.keys == Before::Missing) {
+      // The client's records keep the machine's classes key.
+      registry_->DeleteKeyTree(RegRoot::CurrentUser, "Software\\Classes");
+      for (RegRoot root : {RegRoot::CurrentUser, RegRoot::LocalMachine}) registry_->DeleteKeyTree(root, registered);
+    }
+    const bool allUsers = c.scope != nullptr && std::string(c.scope) == "/allusers";
+    const RegRoot root = allUsers ? RegRoot::LocalMachine : RegRoot::CurrentUser;
+    std::vector<std::string> takeOver{"/silent"}, unregister{"/unregister", "/silent"};
+    if (c.scope != nullptr) {
+      takeOver.push_back(c.scope);
+      unregister.push_back(c.scope);
+    }
+    auto userBefore = WithoutSettings(RegRoot::CurrentUser);
+    auto machineBefore = registry_->Snapshot(RegRoot::LocalMachine);
+    ASSERT_EQ(Run(kUserCopy, takeOver), kExitSuccess);
+    ASSERT_NE(registry_->OpenKey(root, registered, regaccess::kRead), nullptr) << "made by the take-over";
+    if (c.otherProgramMeanwhile) {
+      const std::string capabilities = std::string("Software\\Fetcher\\Capabilities") + '\0';
+      registry_->CreateKey(root, registered, regaccess::kAllAccess)->SetValue("Fetcher", regtype::kSz, capabilities);
+      auto& before = allUsers ? machineBefore : userBefore;
+      before[registered] = {};
+      before[registered + "|Fetcher"] = {regtype::kSz, capabilities};
+    }
+
+    EXPECT_EQ(Run(kUserCopy, unregister), kExitSuccess);
+
+    EXPECT_EQ(WithoutSettings(RegRoot::CurrentUser), userBefore);
+    EXPECT_EQ(registry_->Snapshot(RegRoot::LocalMachine), machineBefore);
+  }
+}
+
 TEST_F(InstallerRuns, InstallationsOfBothScopesEachRemoveOnlyTheirOwn) {
   for (const bool userFirst : {true, false}) {
     SCOPED_TRACE(userFirst ? "per-user uninstalled first" : "all-users uninstalled first");

@@ -324,6 +324,70 @@ std::vector<std::string> Changes(const std::set<std::string>& before, const std:
   return changes;
 }
 
+// What Wine itself changes in both hives while programs run, whatever they do: its font set-up
+// notes the code pages of the last program that started it (quorvane.exe runs in UTF-8, the
+// test in the locale's code page) in its own Fonts key, and registers the bitmap fonts and
+// substitutes of that code page in the machine's font keys (their values change with the
+// code page only where it is not 1252, as under a Russian locale); a program's first window
+// makes Wine keep mouse settings under its own Temporary System Parameters key.
+bool ChangedByWineItself(const std::string& change) {
+  const std::string entry = change.substr(2);
+  for (const char* wine : {"[HKEY_CURRENT_USER\\Software\\Wine\\Fonts] \"Codepages\"=",
+                           "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts] \"",
+                           "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\Fonts] \"",
+                           "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes] \"",
+                           "[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\Windows\\CurrentVersion\\Fonts] \"",
+                           "[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\Fonts] \"",
+                           "[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows NT\\CurrentVersion\\FontSubstitutes] \"",
+                           "[HKEY_LOCAL_MACHINE\\Software\\Wow6432Node\\Microsoft\\Windows\\CurrentVersion\\Fonts] \"",
+                           "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters]",
+                           "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters\\"})
+    if (entry.rfind(wine, 0) == 0) return true;
+  return false;
+}
+
+// NSIS runs an uninstaller from a temporary copy, which it has Windows delete at the next
+// start: each pair of that value names a file or folder below %TEMP%\~nsu*.tmp and no new
+// name. Only such an entry, not one naming anything else.
+bool DeletesNsisTemporaryCopyAtReboot(const std::string& change) {
+  const std::string prefix = "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Control\\Session Manager] "
+                             "\"PendingFileRenameOperations\"=hex(7):";
+  const std::string entry = change.substr(2);
+  if (entry.rfind(prefix, 0) != 0) return false;
+  std::string bytes;
+  for (size_t at = prefix.size(); at + 1 < entry.size(); at += 3)
+    bytes += static_cast<char>(std::stoi(entry.substr(at, 2), nullptr, 16));
+  std::wstring wide(bytes.size() / 2, L'\0');
+  std::copy_n(bytes.data(), wide.size() * 2, reinterpret_cast<char*>(wide.data()));
+  std::vector<std::string> names;  // NUL-separated, ended by an empty one
+  for (size_t start = 0; start < wide.size();) {
+    const size_t end = std::min(wide.find(L'\0', start), wide.size());
+    names.push_back(Utf8(wide.substr(start, end - start)));
+    start = end + 1;
+  }
+  while (!names.empty() && names.back().empty()) names.pop_back();
+  char temp[MAX_PATH];
+  GetTempPathA(MAX_PATH, temp);
+  std::string nsisCopies = "\\??\\" + std::string(temp) + "~nsu";
+  std::transform(nsisCopies.begin(), nsisCopies.end(), nsisCopies.begin(), [](unsigned char c) { return std::tolower(c); });
+  if (names.empty()) return false;
+  for (size_t i = 0; i < names.size(); i += 2) {
+    std::string source = names[i];
+    std::transform(source.begin(), source.end(), source.begin(), [](unsigned char c) { return std::tolower(c); });
+    if (source.rfind(nsisCopies, 0) != 0 || (i + 1 < names.size() && !names[i + 1].empty())) return false;
+  }
+  return true;
+}
+
+// The changes between two exports of both hives that programs left, what Wine itself changes
+// and NSIS's deletion of its uninstaller's copy aside.
+std::vector<std::string> ChangesLeft(const std::set<std::string>& before, const std::set<std::string>& after) {
+  std::vector<std::string> left;
+  for (const std::string& change : Changes(before, after))
+    if (!ChangedByWineItself(change) && !DeletesNsisTemporaryCopyAtReboot(change)) left.push_back(change);
+  return left;
+}
+
 // --- the chooser, as a user answers it with the keyboard ------------------------------------
 
 void PostKey(HWND window, WPARAM key) {
@@ -382,12 +446,28 @@ HWND YesNoBoxOf(DWORD processId) {
   return nullptr;
 }
 
+// The Retry/Cancel box of the process, such as the one that asks to close a running program.
+HWND RetryBoxOf(DWORD processId) {
+  for (HWND window : WindowsOf(processId, "#32770"))
+    if (GetDlgItem(window, IDRETRY) != nullptr) return window;
+  return nullptr;
+}
+
+// A message box of the process other than the wizard itself: a dialog without the wizard's
+// folder field or its Back button.
+HWND BoxOtherThan(DWORD processId, HWND wizard) {
+  for (HWND window : WindowsOf(processId, "#32770"))
+    if (window != wizard) return window;
+  return nullptr;
+}
+
 class SetupWizard {
  public:
   explicit SetupWizard(const std::string& commandLine) : process_(commandLine) {
     window_ = WaitForWindow(process_.Id(), "#32770", "Quorvane Setup", 60000);
   }
   DWORD Id() const { return process_.Id(); }
+  HANDLE Handle() const { return process_.Handle(); }
   HWND Window() const { return window_; }
   std::optional<DWORD> Wait(DWORD timeoutMs) { return process_.Wait(timeoutMs); }
 
@@ -433,6 +513,19 @@ class InstallerE2E : public ::testing::Test {
     std::ofstream(torrent_) << "d4:infod4:name5:movieee";
     // The stand-ins write beside themselves, not where another test told them to.
     SetEnvironmentVariableA("QV_RECORD_FILE", nullptr);
+    TakeHivesBefore();
+  }
+
+  // Both hives whole as they are now, for ExpectBothHivesAsBefore: taken once the client is
+  // there, and again by a test that arranges more of its own before installing.
+  void TakeHivesBefore() { hivesBefore_ = Hives(); }
+  static std::set<std::string> Hives() { return BothHives(MakeTempDir("hives") + "hives.reg"); }
+
+  // Every key and value of both hives as when they were taken, type and data, what Wine itself
+  // changes aside: nothing the installation made, changed or removed is left.
+  void ExpectBothHivesAsBefore() { ExpectBothHivesAs(hivesBefore_); }
+  static void ExpectBothHivesAs(const std::set<std::string>& before) {
+    EXPECT_EQ(ChangesLeft(before, Hives()), std::vector<std::string>{});
   }
 
   void ExpectClientOpensBothKinds() {
@@ -478,13 +571,14 @@ class InstallerE2E : public ::testing::Test {
   }
 
   // What a user has after uninstalling: the client opens both kinds again and the registry
-  // holds nothing of Quorvane.
+  // is as it was.
   void ExpectAssociationsGivenBackAndNoTrace() {
     ExpectClientOpensBothKinds();
-    EXPECT_EQ(RegistryLinesNamingTheProduct(MakeTempDir("export") + "all.reg"), std::vector<std::string>{});
+    ExpectBothHivesAsBefore();
   }
 
   std::string torrent_;
+  std::set<std::string> hivesBefore_;
 };
 
 // Every record that names an icon for the shell (the records' DefaultIcon, the uninstall
@@ -604,6 +698,7 @@ TEST_F(InstallerE2E, PlayerFolderIsProposedAndKeepsItsOwnFilesOnUninstall) {
     CopyInto(RecorderPath(), player + "\\locale\\de\\LC_MESSAGES\\vlc.mo");
     const std::string vlc = player + "\\vlc.exe";
     WriteText(c.root, kPlayerAppPath, "", c.quoted ? "\"" + vlc + "\"" : vlc);
+    TakeHivesBefore();
 
     ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
     ExpectInstalledIn(player, HKEY_CURRENT_USER);
@@ -612,6 +707,7 @@ TEST_F(InstallerE2E, PlayerFolderIsProposedAndKeepsItsOwnFilesOnUninstall) {
     ExpectNothingLeftIn(player);
     for (const char* kept : {"\\vlc.exe", "\\plugins\\codec.dll", "\\locale\\de\\LC_MESSAGES\\vlc.mo"})
       EXPECT_TRUE(FileExists(player + kept)) << kept;
+    ExpectBothHivesAsBefore();
     RegDeleteTreeA(c.root, kPlayerAppPath.c_str());
   }
 }
@@ -635,6 +731,7 @@ TEST_F(InstallerE2E, FolderGivenOnTheCommandLineIsUsedWithoutAPlayer) {
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(folder);
   EXPECT_FALSE(FolderExists(folder));
+  ExpectBothHivesAsBefore();
 }
 
 // A folder without vlc.exe gets a warning that lets the user go on or choose again.
@@ -669,12 +766,14 @@ TEST_F(InstallerE2E, FolderPageWarnsWithoutRefusingWhenTheFolderHasNoPlayer) {
 
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(folder);
+  ExpectBothHivesAsBefore();
 }
 
 TEST_F(InstallerE2E, FolderPageProposesThePlayerFolderAndGoesOnWithoutAWarning) {
   const std::string player = "C:\\Players\\Zantrope";
   CopyInto(RecorderPath(), player + "\\vlc.exe");
   WriteText(HKEY_CURRENT_USER, kPlayerAppPath, "", player + "\\vlc.exe");
+  TakeHivesBefore();
   SetupWizard wizard("\"" + SetupProgram() + "\"");
   ASSERT_NE(wizard.Window(), nullptr);
   HWND field = wizard.ReachFolderPage();
@@ -692,6 +791,7 @@ TEST_F(InstallerE2E, FolderPageProposesThePlayerFolderAndGoesOnWithoutAWarning) 
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(player);
   EXPECT_TRUE(FileExists(player + "\\vlc.exe"));
+  ExpectBothHivesAsBefore();
 }
 
 // --- Setup in the user's language --------------------------------------------------------
@@ -826,6 +926,7 @@ TEST_F(InstallerE2E, RussianDisplayLanguageGivesARussianSetupAndUninstaller) {
     return !IsWindow(remover);
   }, 30000));
   ExpectNothingLeftIn(folder);
+  ExpectBothHivesAsBefore();
 }
 
 
@@ -836,7 +937,6 @@ std::string Scope(HKEY root) { return root == HKEY_LOCAL_MACHINE ? "all users" :
 // what the client changed meanwhile stays the client's. A per-user install, elevated as
 // every process is under Wine, writes nothing machine-wide, the chooser's hand-back included.
 TEST_F(InstallerE2E, UninstallGivesBackEveryValueExactlyAndKeepsWhatTheClientChangedMeanwhile) {
-  const std::string before = AssociationRecords();
   const std::string changedTorrentCommand = "\"" + kClient + "\" --add --queue \"%1\"";
   const std::string changedMagnetCommand = "\"" + kClient + "\" --magnet --queue \"%1\"";
   struct Case {
@@ -895,9 +995,8 @@ TEST_F(InstallerE2E, UninstallGivesBackEveryValueExactlyAndKeepsWhatTheClientCha
     } else {
       ExpectClientOpensBothKinds();
     }
-    EXPECT_EQ(AssociationRecords(), before);
+    ExpectBothHivesAsBefore();
   }
-  EXPECT_EQ(RegistryLinesNamingTheProduct(MakeTempDir("export") + "all.reg"), std::vector<std::string>{});
 }
 
 // Both installations at once, each uninstalled first in turn: the other stays installed,
@@ -908,7 +1007,7 @@ TEST_F(InstallerE2E, PerUserAndAllUsersInstallationsSideBySideEachUninstalledFir
   CopyInto(RecorderPath(), ownPlayer + "\\vlc.exe");
   WriteText(HKEY_CURRENT_USER, kPlayerAppPath, "", ownPlayer + "\\vlc.exe");
   const std::string machineFolder = ProgramFiles() + "\\Quorvane";
-  const std::string before = AssociationRecords();
+  TakeHivesBefore();
 
   for (HKEY first : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
     SCOPED_TRACE("uninstalled first: " + Scope(first));
@@ -941,9 +1040,8 @@ TEST_F(InstallerE2E, PerUserAndAllUsersInstallationsSideBySideEachUninstalledFir
     UninstallThroughTheEntry(other);
     ExpectNothingLeftIn(otherFolder);
     ExpectClientOpensBothKinds();
-    EXPECT_EQ(AssociationRecords(), before);
+    ExpectBothHivesAsBefore();
   }
-  EXPECT_EQ(RegistryLinesNamingTheProduct(MakeTempDir("export") + "all.reg"), std::vector<std::string>{});
 }
 
 // One folder never holds both installations: two entries would name one uninstaller. Setup
@@ -952,6 +1050,7 @@ TEST_F(InstallerE2E, BothScopesIntoOneFolderAreRefused) {
   const std::string player = "C:\\Players\\Zantrope";
   CopyInto(RecorderPath(), player + "\\vlc.exe");
   WriteText(HKEY_LOCAL_MACHINE, kPlayerAppPath, "", player + "\\vlc.exe");
+  TakeHivesBefore();
   struct Case {
     HKEY first;
     std::string firstOption, secondOption, secondProposal;
@@ -980,13 +1079,13 @@ TEST_F(InstallerE2E, BothScopesIntoOneFolderAreRefused) {
     EXPECT_TRUE(FileExists(player + "\\vlc.exe"));
   }
   ExpectClientOpensBothKinds();
+  ExpectBothHivesAsBefore();
 }
 
 // A silent Setup that cannot write its files says so in its exit code and leaves no entry,
 // no settings and no records: a folder where the files' names are taken by folders, and a
 // folder below a file (which NSIS would quietly replace with a folder of its own choice).
 TEST_F(InstallerE2E, SilentInstallThatCannotWriteItsFilesFailsAndLeavesNothing) {
-  const std::string before = AssociationRecords();
   const std::string blocked = "C:\\Blocked";
   for (const char* name : {"\\quorvane.exe", "\\uninstall.exe"})
     ASSERT_EQ(SHCreateDirectoryExA(nullptr, (blocked + name).c_str(), nullptr), ERROR_SUCCESS);
@@ -1001,7 +1100,7 @@ TEST_F(InstallerE2E, SilentInstallThatCannotWriteItsFilesFailsAndLeavesNothing) 
     EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, kUninstallKey));
     EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kSettingsKey));
     EXPECT_FALSE(FolderExists(PerUserFolder()));
-    EXPECT_EQ(AssociationRecords(), before);
+    ExpectBothHivesAsBefore();
   }
   EXPECT_FALSE(FileExists(blocked + "\\quorvane.exe.new"));
   EXPECT_FALSE(FolderExists(blocked + "\\locale"));
@@ -1032,6 +1131,285 @@ TEST_F(InstallerE2E, UpdateWhileTheProgramRunsLeavesTheEarlierInstallationWhole)
   EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), QV_VERSION);
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(folder);
+  ExpectBothHivesAsBefore();
+}
+
+// The wizard asks to close quorvane.exe while it runs from the folder: Retry asks again while
+// it still runs, Cancel stops Setup and leaves the earlier installation whole, and Retry once
+// it has ended goes on with the update.
+TEST_F(InstallerE2E, WizardAsksToCloseTheRunningProgramAndRetriesOrCancels) {
+  ASSERT_EQ(RunTreeAndWait("\"" + OlderSetupProgram() + "\" /S"), 0u);
+  const std::string folder = PerUserFolder();
+  const auto olderUninstaller = ReadBytes(folder + "\\uninstall.exe");
+  ChooserRun running(torrent_, folder + "\\quorvane.exe");
+  ASSERT_NE(running.WaitForWindow(), nullptr);
+
+  // Up to the question: the folder of the earlier installation, which has no player.
+  const auto askToClose = [&](SetupWizard& wizard) -> HWND {
+    if (wizard.Window() == nullptr || wizard.ReachFolderPage() == nullptr) return nullptr;
+    wizard.PressNext();
+    HWND box = nullptr;
+    if (!WaitUntil([&] { return (box = YesNoBoxOf(wizard.Id())) != nullptr; })) return nullptr;
+    Click(GetDlgItem(box, IDYES));
+    WaitUntil([&] { return (box = RetryBoxOf(wizard.Id())) != nullptr; }, 60000);
+    return box;
+  };
+  {
+    SetupWizard wizard("\"" + SetupProgram() + "\"");
+    HWND box = askToClose(wizard);
+    ASSERT_NE(box, nullptr) << "no box asked to close the program";
+    const std::string text = MessageBoxText(box);
+    EXPECT_NE(text.find("is running from"), std::string::npos) << text;
+    EXPECT_NE(text.find(folder), std::string::npos) << text;
+
+    Click(GetDlgItem(box, IDRETRY));  // still running: asked again
+    ASSERT_TRUE(WaitUntil([&] { return !IsWindow(box); }));
+    ASSERT_TRUE(WaitUntil([&] { return (box = RetryBoxOf(wizard.Id())) != nullptr; }, 30000)) << "not asked again";
+
+    Click(GetDlgItem(box, IDCANCEL));
+    HWND stop = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (stop = BoxOtherThan(wizard.Id(), wizard.Window())) != nullptr && stop != box; }));
+    EXPECT_NE(MessageBoxText(stop).find("is running from"), std::string::npos) << MessageBoxText(stop);
+    PressOk(stop);
+    // Stopped: the wizard offers only to leave.
+    HWND cancel = GetDlgItem(wizard.Window(), IDCANCEL);
+    ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(cancel) && !IsWindowEnabled(GetDlgItem(wizard.Window(), kNextButton)); }))
+        << DescribeProcess(wizard.Handle(), wizard.Id());
+    Click(cancel);
+    EXPECT_EQ(wizard.Wait(30000), 2u);
+  }
+  EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), "0.9.0.0");
+  EXPECT_TRUE(ReadBytes(folder + "\\uninstall.exe") == olderUninstaller) << "uninstall.exe was replaced";
+  for (const char* staged : {"\\quorvane.exe.new", "\\uninstall.exe.new", "\\locale\\de\\LC_MESSAGES\\quorvane.mo.new"})
+    EXPECT_FALSE(FileExists(folder + staged)) << staged;
+  {
+    SetupWizard wizard("\"" + SetupProgram() + "\"");
+    HWND box = askToClose(wizard);
+    ASSERT_NE(box, nullptr) << "no box asked to close the program";
+    EXPECT_TRUE(running.CloseAndWait().has_value());
+    Click(GetDlgItem(box, IDRETRY));
+    HWND next = GetDlgItem(wizard.Window(), kNextButton);
+    ASSERT_TRUE(WaitUntil([&] { return TextOf(next) == "&Finish"; }, 60000));
+    Click(next);
+    EXPECT_EQ(wizard.Wait(30000), 0u);
+  }
+  EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), QV_VERSION);
+  EXPECT_FALSE(ReadBytes(folder + "\\uninstall.exe") == olderUninstaller) << "uninstall.exe was not updated";
+  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  ExpectNothingLeftIn(folder);
+  ExpectBothHivesAsBefore();
+}
+
+// Waits for a file of that name to leave a folder, as Setup's probe of the folder's
+// writability does just before Setup looks for a running program. Watching starts when the
+// object is made.
+class RemovalWatch {
+ public:
+  explicit RemovalWatch(const std::string& folder)
+      : folder_(CreateFileA(folder.c_str(), FILE_LIST_DIRECTORY, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                            nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OVERLAPPED, nullptr)),
+        event_(CreateEventA(nullptr, TRUE, FALSE, nullptr)) {
+    Read();
+  }
+  bool WaitForRemoval(const std::wstring& name, DWORD timeoutMs) {
+    const DWORD start = GetTickCount();
+    while (reading_) {
+      const DWORD elapsed = GetTickCount() - start;
+      if (elapsed >= timeoutMs || WaitForSingleObject(event_.Get(), timeoutMs - elapsed) != WAIT_OBJECT_0) return false;
+      DWORD size = 0;
+      if (!GetOverlappedResult(folder_.Get(), &overlapped_, &size, FALSE)) return false;
+      for (size_t at = 0; size > 0 && at < size;) {
+        const auto* change = reinterpret_cast<const FILE_NOTIFY_INFORMATION*>(buffer_ + at);
+        if (change->Action == FILE_ACTION_REMOVED &&
+            std::wstring(change->FileName, change->FileNameLength / sizeof(wchar_t)) == name)
+          return true;
+        if (change->NextEntryOffset == 0) break;
+        at += change->NextEntryOffset;
+      }
+      Read();
+    }
+    return false;
+  }
+
+ private:
+  void Read() {
+    ResetEvent(event_.Get());
+    overlapped_ = OVERLAPPED{};
+    overlapped_.hEvent = event_.Get();
+    reading_ = folder_ && ReadDirectoryChangesW(folder_.Get(), buffer_, sizeof buffer_, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME,
+                                                nullptr, &overlapped_, nullptr);
+  }
+
+  UniqueHandle folder_;
+  UniqueHandle event_;
+  OVERLAPPED overlapped_{};
+  alignas(DWORD) BYTE buffer_[8192];
+  bool reading_ = false;
+};
+
+// A silent update waits for quorvane.exe running from the folder, and goes on once it ends
+// within its 20 seconds. The program is closed only after Setup has reached the wait (its
+// probe of the folder is gone) and has stayed there for a moment without giving up.
+TEST_F(InstallerE2E, SilentUpdateGoesOnOnceTheRunningProgramEndsWithinItsWait) {
+  ASSERT_EQ(RunTreeAndWait("\"" + OlderSetupProgram() + "\" /S"), 0u);
+  const std::string folder = PerUserFolder();
+  ChooserRun running(torrent_, folder + "\\quorvane.exe");
+  ASSERT_NE(running.WaitForWindow(), nullptr);
+
+  RemovalWatch watch(folder);
+  ChildProcess setup("\"" + SetupProgram() + "\" /S");
+  ASSERT_TRUE(watch.WaitForRemoval(L"~quorvane-setup.tmp", 60000)) << "Setup never probed the folder";
+  EXPECT_FALSE(WaitUntil([&] { return WaitForSingleObject(setup.Handle(), 0) == WAIT_OBJECT_0; }, 2000))
+      << "Setup gave up at once";
+  EXPECT_FALSE(FileExists(folder + "\\quorvane.exe.new")) << "Setup went on while the program ran";
+  EXPECT_TRUE(running.CloseAndWait().has_value());
+
+  EXPECT_EQ(setup.Wait(60000), 0u);
+  EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), QV_VERSION);
+  ExpectInstalledIn(folder, HKEY_CURRENT_USER);
+  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  ExpectNothingLeftIn(folder);
+  ExpectBothHivesAsBefore();
+}
+
+// An update whose files cannot all be staged (here the uninstaller's temporary name, the
+// last one staged, is held open by another program) fails and leaves the earlier
+// installation as it was: its entry, with its version, and its files. The older Setup ships
+// the same quorvane.exe: its uninstaller tells the versions apart.
+TEST_F(InstallerE2E, UpdateBlockedWhileStagingKeepsTheEarlierVersionAndItsFiles) {
+  ASSERT_EQ(RunTreeAndWait("\"" + OlderSetupProgram() + "\" /S"), 0u);
+  const std::string folder = PerUserFolder();
+  const auto entryBefore = ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion");
+  ASSERT_EQ(entryBefore, "0.9.0.0");
+  const auto olderProgram = ReadBytes(folder + "\\quorvane.exe");
+  const auto olderUninstaller = ReadBytes(folder + "\\uninstall.exe");
+  const auto olderCatalogue = ReadBytes(folder + "\\locale\\de\\LC_MESSAGES\\quorvane.mo");
+  ASSERT_TRUE(olderProgram && olderUninstaller && olderCatalogue);
+  const std::string held = folder + "\\uninstall.exe.new";
+  {
+    UniqueHandle holder(CreateFileA(held.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr));
+    ASSERT_TRUE(holder) << "could not hold " << held;
+    const auto hivesWithTheOlder = Hives();
+
+    const auto code = RunTreeAndWait("\"" + SetupProgram() + "\" /S", 120000);
+    ASSERT_TRUE(code.has_value());
+    EXPECT_EQ(*code, 2u);
+    EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), "0.9.0.0");
+    EXPECT_TRUE(ReadBytes(folder + "\\quorvane.exe") == olderProgram) << "quorvane.exe was replaced";
+    EXPECT_TRUE(ReadBytes(folder + "\\uninstall.exe") == olderUninstaller) << "uninstall.exe was replaced";
+    EXPECT_TRUE(ReadBytes(folder + "\\locale\\de\\LC_MESSAGES\\quorvane.mo") == olderCatalogue);
+    for (const char* staged : {"\\quorvane.exe.new", "\\locale\\de\\LC_MESSAGES\\quorvane.mo.new"})
+      EXPECT_FALSE(FileExists(folder + staged)) << staged;
+    ExpectBothHivesAs(hivesWithTheOlder);
+  }
+  ASSERT_TRUE(DeleteFileA(held.c_str()));
+  ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
+  EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "DisplayVersion"), QV_VERSION);
+  UninstallThroughTheEntry(HKEY_CURRENT_USER);
+  ExpectNothingLeftIn(folder);
+  ExpectBothHivesAsBefore();
+}
+
+// A folder still to be made, whose nearest existing parent refuses a new file: the folder page
+// says it cannot be written and stays, a silent Setup stops with exit code 2, and nothing is
+// made. Under Wine as root no ordinary folder refuses (a read-only attribute on a folder is
+// ignored), and the folders that do are kept from the check by NSIS's own page, which
+// disables Install for a folder below a file and for one on /proc (no free space there): a
+// folder taking the name of Setup's probe file stands for a folder the user may not write.
+TEST_F(InstallerE2E, AFolderToBeMadeWhoseParentRefusesFilesIsRefused) {
+  const std::string parent = "C:\\Locked";
+  ASSERT_EQ(SHCreateDirectoryExA(nullptr, (parent + "\\~quorvane-setup.tmp").c_str(), nullptr), ERROR_SUCCESS);
+  const std::string folder = parent + "\\Quorvane\\Here";
+  {
+    SetupWizard wizard("\"" + SetupProgram() + "\" /D=" + folder);
+    ASSERT_NE(wizard.Window(), nullptr);
+    HWND field = wizard.ReachFolderPage();
+    ASSERT_NE(field, nullptr);
+    ASSERT_EQ(TextOf(field), folder);
+
+    wizard.PressNext();
+    HWND box = nullptr;
+    ASSERT_TRUE(WaitUntil([&] { return (box = BoxOtherThan(wizard.Id(), wizard.Window())) != nullptr; }));
+    const std::string text = MessageBoxText(box);
+    EXPECT_NE(text.find("Setup cannot write to"), std::string::npos) << text;
+    EXPECT_NE(text.find(folder), std::string::npos) << text;
+    PressOk(box);
+    ASSERT_TRUE(WaitUntil([&] { return BoxOtherThan(wizard.Id(), wizard.Window()) == nullptr; }));
+    EXPECT_TRUE(IsWindowVisible(field)) << "still on the folder page";
+
+    Click(GetDlgItem(wizard.Window(), IDCANCEL));
+    ASSERT_TRUE(WaitUntil([&] { return (box = YesNoBoxOf(wizard.Id())) != nullptr; })) << "no question to quit";
+    Click(GetDlgItem(box, IDYES));
+    EXPECT_TRUE(wizard.Wait(30000).has_value());
+  }
+  EXPECT_FALSE(FolderExists(parent + "\\Quorvane"));
+
+  EXPECT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S /D=" + folder), 2u);
+  EXPECT_FALSE(FolderExists(parent + "\\Quorvane"));
+  ExpectBothHivesAsBefore();
+}
+
+// Keys that were there before the installation, empty or not, stay after its uninstall, for
+// either scope: the classes key of the user, the key of the user's uninstall entries and the
+// lists of registered applications.
+TEST_F(InstallerE2E, KeysThatWereThereStayAfterTheUninstallEvenWhenEmpty) {
+  for (const auto& [root, key] : {std::pair{HKEY_CURRENT_USER, "Software\\Classes"},
+                                  std::pair{HKEY_CURRENT_USER, "Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall"},
+                                  std::pair{HKEY_CURRENT_USER, "Software\\RegisteredApplications"},
+                                  std::pair{HKEY_LOCAL_MACHINE, "Software\\RegisteredApplications"}}) {
+    HKEY made = nullptr;
+    ASSERT_EQ(RegCreateKeyExA(root, key, 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &made, nullptr), ERROR_SUCCESS) << key;
+    RegCloseKey(made);
+  }
+  TakeHivesBefore();
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    SCOPED_TRACE(Scope(root));
+    ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S" + (root == HKEY_LOCAL_MACHINE ? " /ALLUSERS" : "")), 0u);
+    EXPECT_TRUE(ReadText(root, "Software\\RegisteredApplications", "Quorvane").has_value());
+    UninstallThroughTheEntry(root);
+    ExpectBothHivesAsBefore();
+  }
+}
+
+// The client's originals of other types than a plain string, in the installation's own root
+// (per user for a per-user client): commands as expandable strings and an icon stored as a
+// number come back with their type and bytes. The client here names its ProgID
+// "Torrent File", as Quorvane does, so that the torrent record's values are the ones
+// Quorvane writes over.
+TEST_F(InstallerE2E, UninstallGivesBackOriginalsOfOtherTypesByteForByte) {
+  const std::string expandedClient = "%SystemDrive%" + kClient.substr(2);
+  const auto putExpand = [](HKEY root, const std::string& key, const std::string& data) {
+    ASSERT_EQ(RegSetKeyValueA(root, key.c_str(), nullptr, REG_EXPAND_SZ, data.c_str(), DWORD(data.size() + 1)),
+              ERROR_SUCCESS) << key;
+  };
+  const auto putDword = [](HKEY root, const std::string& key, DWORD value) {
+    ASSERT_EQ(RegSetKeyValueA(root, key.c_str(), nullptr, REG_DWORD, &value, sizeof value), ERROR_SUCCESS) << key;
+  };
+  for (HKEY root : {HKEY_CURRENT_USER, HKEY_LOCAL_MACHINE}) {
+    SCOPED_TRACE(Scope(root));
+    WriteText(root, "Software\\Classes\\.torrent", "", "Torrent File");
+    WriteText(root, "Software\\Classes\\Torrent File", "", "Fetcher torrent");
+    putDword(root, "Software\\Classes\\Torrent File\\DefaultIcon", 1);
+    putExpand(root, "Software\\Classes\\Torrent File\\shell\\open\\command", "\"" + expandedClient + "\" --add \"%1\"");
+    WriteText(root, "Software\\Classes\\Magnet", "", "URL:Magnet link");
+    WriteText(root, "Software\\Classes\\Magnet", "URL Protocol", "");
+    putDword(root, "Software\\Classes\\Magnet\\DefaultIcon", 2);
+    putExpand(root, kMagnetCommandKey, "\"" + expandedClient + "\" --magnet \"%1\"");
+    if (root == HKEY_LOCAL_MACHINE) ExpectClientOpensBothKinds();  // through the expanded commands
+    TakeHivesBefore();
+
+    ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S" + (root == HKEY_LOCAL_MACHINE ? " /ALLUSERS" : "")), 0u);
+    const std::string folder = ReadText(root, kUninstallKey, "InstallLocation").value_or("<no entry>");
+    const std::string command = "\"" + folder + "\\quorvane.exe\" \"%1\"";
+    EXPECT_EQ(ReadText(root, "Software\\Classes\\Torrent File\\shell\\open\\command", ""), command);
+    EXPECT_EQ(ReadText(root, kMagnetCommandKey, ""), command);
+    EXPECT_EQ(ReadText(root, "Software\\Classes\\Magnet\\DefaultIcon", ""), folder + "\\quorvane.exe,0");
+
+    UninstallThroughTheEntry(root);
+    ExpectNothingLeftIn(folder);
+    ExpectClientOpensBothKinds();
+    ExpectBothHivesAsBefore();
+  }
 }
 
 // The wizard says why a folder of the other installation cannot be used and proposes the
@@ -1074,39 +1452,30 @@ TEST_F(InstallerE2E, FolderPageRefusesTheOtherInstallationsFolderAndProposesAnot
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(shared);
   ExpectNothingLeftIn(proposed);
+  ExpectBothHivesAsBefore();
 }
 
 // When quorvane.exe ends a silent run with an error, Setup stops and takes its files away
 // again, and the uninstaller stops with exit code 2 and removes nothing, so that the
 // installation can still be uninstalled once the program runs again. Setup's take-over fails
-// for a setting of the wrong type, which stays as it was; the uninstall's run fails through a
-// stand-in in the program's place that ends with an error.
+// when the record it must read to find the earlier owner is of the wrong type (a setting of
+// the wrong type no longer stops it), which stays as it was; the uninstall's run fails
+// through a stand-in in the program's place that ends with an error.
 TEST_F(InstallerE2E, SilentSetupAndUninstallStopWhenTheProgramFails) {
-  const std::string before = AssociationRecords();
-  // A key kept in memory only (volatile) takes no lasting subkey: the take-over's write of the
-  // record below it fails for real, as a write refused for want of rights does.
-  constexpr const char* kBlockingKey = "Software\\Classes\\Torrent File";
-  // Its parent first, or that would be made volatile too (and with it all that goes below).
-  HKEY blocking = nullptr;
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Classes", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &blocking,
-                            nullptr),
+  const DWORD wrongTyped = 7;
+  ASSERT_EQ(RegSetKeyValueA(HKEY_LOCAL_MACHINE, "Software\\Classes\\.torrent", nullptr, REG_DWORD, &wrongTyped,
+                            sizeof wrongTyped),
             ERROR_SUCCESS);
-  RegCloseKey(blocking);
-  ASSERT_EQ(RegCreateKeyExA(HKEY_CURRENT_USER, kBlockingKey, 0, nullptr, REG_OPTION_VOLATILE, KEY_ALL_ACCESS, nullptr,
-                            &blocking, nullptr),
-            ERROR_SUCCESS);
-  RegCloseKey(blocking);
-  const std::string blocked = AssociationRecords();
+  const auto withTheBrokenRecord = Hives();
   const auto code = RunTreeAndWait("\"" + SetupProgram() + "\" /S");
   ASSERT_TRUE(code.has_value());
   EXPECT_NE(*code, 0u);
   EXPECT_FALSE(KeyExists(HKEY_CURRENT_USER, kUninstallKey));
   EXPECT_FALSE(FolderExists(PerUserFolder()));
-  EXPECT_EQ(AssociationRecords(), blocked);
+  EXPECT_EQ(ReadDword(HKEY_LOCAL_MACHINE, "Software\\Classes\\.torrent", ""), wrongTyped);
+  ExpectBothHivesAs(withTheBrokenRecord);
 
-  ASSERT_EQ(RegDeleteTreeA(HKEY_CURRENT_USER, kBlockingKey), ERROR_SUCCESS);
-  RegDeleteTreeA(HKEY_CURRENT_USER, kSettingsKey.c_str());
-  ASSERT_FALSE(KeyExists(HKEY_CURRENT_USER, kBlockingKey));
+  WriteText(HKEY_LOCAL_MACHINE, "Software\\Classes\\.torrent", "", "Fetcher.Torrent");
   ASSERT_EQ(RunTreeAndWait("\"" + SetupProgram() + "\" /S"), 0u);
   const std::string program = PerUserFolder() + "\\quorvane.exe";
   const std::string kept = MakeTempDir("program") + "quorvane.exe";
@@ -1124,33 +1493,7 @@ TEST_F(InstallerE2E, SilentSetupAndUninstallStopWhenTheProgramFails) {
   UninstallThroughTheEntry(HKEY_CURRENT_USER);
   ExpectNothingLeftIn(PerUserFolder());
   ExpectClientOpensBothKinds();
-  EXPECT_EQ(AssociationRecords(), before);
-}
-
-// What Wine itself changes in both hives while programs run, whatever they do: its font set-up
-// notes the code pages of the last program that started it (quorvane.exe runs in UTF-8, the
-// test in 1252) in its own Fonts key and in the machine's OEM font, and a program's first
-// window makes Wine keep mouse settings under its own Temporary System Parameters key.
-bool ChangedByWineItself(const std::string& change) {
-  const std::string entry = change.substr(2);
-  for (const char* wine : {"[HKEY_CURRENT_USER\\Software\\Wine\\Fonts] \"Codepages\"=",
-                           "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts] "
-                           "\"OEMFONT.FON\"=",
-                           "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters]",
-                           "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters\\"})
-    if (entry.rfind(wine, 0) == 0) return true;
-  return false;
-}
-
-// Keys the installation creates and leaves empty, naming nothing of Quorvane: a debt of their
-// own, kept out of this check until it is paid. Only the empty key itself: a value or subkey
-// in it is a change of its own.
-bool LeftEmptyByTheInstallation(const std::string& change) {
-  for (const char* key : {"[HKEY_CURRENT_USER\\Software\\Classes]", "[HKEY_CURRENT_USER\\Software\\RegisteredApplications]",
-                          "[HKEY_LOCAL_MACHINE\\Software\\RegisteredApplications]",
-                          "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall]"})
-    if (change == std::string("+ ") + key) return true;
-  return false;
+  ExpectBothHivesAsBefore();
 }
 
 // The whole of both hives after an installation was taken over by hand and uninstalled,
@@ -1160,7 +1503,6 @@ class HandTakeOverE2E : public InstallerE2E {
   void SetUp() override {
     InstallerE2E::SetUp();
     clientRecords_ = AssociationRecords();
-    hivesBefore_ = BothHives(MakeTempDir("before") + "hives.reg");
   }
 
   // Setup for the scope, then the take-over by hand: with no argument, as a user starts it
@@ -1190,31 +1532,27 @@ class HandTakeOverE2E : public InstallerE2E {
     return folder;
   }
 
-  void ExpectBothHivesAsBefore() {
+  void ExpectAsBefore() {
     ExpectClientOpensBothKinds();
     EXPECT_EQ(AssociationRecords(), clientRecords_) << "the client's records, byte for byte";
-    std::vector<std::string> left;
-    for (const std::string& change : Changes(hivesBefore_, BothHives(MakeTempDir("after") + "hives.reg")))
-      if (!ChangedByWineItself(change) && !LeftEmptyByTheInstallation(change)) left.push_back(change);
-    EXPECT_EQ(left, std::vector<std::string>{});
+    ExpectBothHivesAsBefore();
   }
 
   std::string clientRecords_;
-  std::set<std::string> hivesBefore_;
 };
 
 TEST_F(HandTakeOverE2E, AllUsersInstallationTakenOverByHandAndUninstalledLeavesBothHivesAsBefore) {
   const std::string folder = InstallAndTakeOverByHand(true, true);
   EXPECT_EQ(UninstallSilentlyWithItsExitCode(folder), 0u);
   ExpectNothingLeftIn(folder);
-  ExpectBothHivesAsBefore();
+  ExpectAsBefore();
 }
 
 TEST_F(HandTakeOverE2E, PerUserInstallationTakenOverByHandAndUninstalledLeavesBothHivesAsBefore) {
   const std::string folder = InstallAndTakeOverByHand(false, false);
   EXPECT_EQ(UninstallSilentlyWithItsExitCode(folder), 0u);
   ExpectNothingLeftIn(folder);
-  ExpectBothHivesAsBefore();
+  ExpectAsBefore();
 }
 
 // The uninstall reads no setting it needs: with all four settings of one wrong type it still
