@@ -10,6 +10,9 @@ packages=(
   wine64 wine xvfb xauth imagemagick x11-apps xdotool
   nsis librsvg2-bin icoutils
   fonts-wqy-microhei  # a CJK font, so that the tests can draw the chooser in Japanese, Chinese and Korean
+  # the release (scripts/release.sh) and its tests: signing, unpacking Setup, the winget
+  # manifests' check, a build at another time
+  git openssl osslsigncode p7zip-full python3 python3-jsonschema python3-yaml faketime
 )
 
 missing=()
