@@ -72,7 +72,8 @@ def unpack(setup, into):
 
 def stored_times(setup):
     """The modification time that Setup stores for each file it packs (7z's listing)."""
-    listing = subprocess.run(["7z", "l", "-slt", setup], check=True, capture_output=True, text=True).stdout
+    listing = subprocess.run(["7z", "l", "-slt", setup], check=True, capture_output=True, text=True,
+                             env=dict(os.environ, TZ="UTC")).stdout
     times = {}
     for block in listing.split("\n\n"):
         path = re.search(r"^Path = (.+)$", block, re.M)
@@ -201,9 +202,12 @@ class Reproducible(unittest.TestCase):
                 self.assertEqual(published.get(name), sha256(os.path.join(BUILD, name)))
 
     def test_no_folder_of_either_build_is_in_any_file(self):
-        folders = {ROOT, BUILD, os.path.join(WORK, "src"), WORK_BUILD}
-        needles = [text.encode(encoding) for folder in folders for text in (folder, folder.replace("/", "\\"))
-                   for encoding in ("utf-8", "utf-16-le")]
+        # A folder's name with its separator after it; one of a few letters ("/src/") could be
+        # in any file by chance, the long ones of the release's build cannot.
+        folders = {folder + "/" for folder in (ROOT, BUILD, os.path.join(WORK, "src"), WORK_BUILD)}
+        needles = [text.encode(encoding) for folder in folders if len(folder) >= 10
+                   for text in (folder, folder.replace("/", "\\")) for encoding in ("utf-8", "utf-16-le")]
+        self.assertGreaterEqual(len(needles), 8)
         files = [os.path.join(build, name) for build in (BUILD, WORK_BUILD) for name in UNSIGNED]
         packed = unpack(os.path.join(BUILD, SETUP), os.path.join(self.tmp, "packed"))
         files += [os.path.join(folder, name) for folder, _, names in os.walk(packed) for name in names]
