@@ -18,4 +18,6 @@ if(COPY)
   if(NOT status EQUAL 0)
     message(FATAL_ERROR "cannot copy ${FILE} to ${COPY}")
   endif()
+  # makensis writes its temporary file for its owner alone.
+  file(CHMOD "${COPY}" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endif()

@@ -15,8 +15,9 @@
 #
 # The certificate comes from the environment: QV_SIGN_PFX (a PKCS#12 file) and
 # QV_SIGN_PASSWORD (its password), optionally QV_TIMESTAMP_URL (an RFC 3161 time stamp
-# server) and QV_SIGN_CAFILE (the roots to verify the chain against; default the system's
-# and the file's own certificates). Without QV_SIGN_PFX a self-signed test certificate is made
+# server), QV_SIGN_CAFILE (the roots to verify the chain against; default the system's
+# and the file's own certificates) and QV_TIMESTAMP_CAFILE (those of the time stamp server's,
+# default the system's). Without QV_SIGN_PFX a self-signed test certificate is made
 # and thrown away: the result is test-signed and says so. QV_RELEASE_URL is where the
 # release's files will be downloaded from (the winget manifests name it).
 # It refuses a tree with changes or untracked files unless --allow-dirty (the release is then
