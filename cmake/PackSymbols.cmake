@@ -4,6 +4,7 @@
 # report resolves stack addresses from that section, with no debugger or symbol file.
 #
 #   qv_pack_symbols(<target>)   adds the step to a Windows executable or DLL target
+include(${CMAKE_CURRENT_LIST_DIR}/UnitVersion.cmake)  # the build's time stamp
 
 set(QV_SYMBOLPACK_SOURCES
   ${CMAKE_SOURCE_DIR}/tools/symbolpack/SymbolPackMain.cpp
@@ -36,10 +37,11 @@ function(qv_pack_symbols target)
   endif()
   get_filename_component(tool_dir ${CMAKE_CXX_COMPILER} DIRECTORY)
   set(prefix ${tool_dir}/x86_64-w64-mingw32-)
-  add_dependencies(${target} qv_symbolpack)
+  add_dependencies(${target} qv_symbolpack qv_git_revision)
   add_custom_command(TARGET ${target} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -DIMAGE=$<TARGET_FILE:${target}> -DPACKER=${QV_SYMBOLPACK}
-            -DBINUTILS_PREFIX=${prefix} -P ${CMAKE_SOURCE_DIR}/cmake/PackSymbolsStep.cmake
+            -DBINUTILS_PREFIX=${prefix} -DEPOCH_FILE=${QV_SOURCE_DATE_EPOCH_FILE}
+            -P ${CMAKE_SOURCE_DIR}/cmake/PackSymbolsStep.cmake
     COMMENT "Packing the debug data of ${target}"
     VERBATIM)
 endfunction()

@@ -1,10 +1,18 @@
 cmake_minimum_required(VERSION 3.20)
 # Post-link step of qv_pack_symbols: IMAGE (linked with DWARF) becomes the stripped image with
 # the packed debug data in its section ".qvsym".
-# Usage: cmake -DIMAGE=... -DPACKER=... -DBINUTILS_PREFIX=.../x86_64-w64-mingw32- -P PackSymbolsStep.cmake
-if(NOT IMAGE OR NOT PACKER OR NOT BINUTILS_PREFIX)
-  message(FATAL_ERROR "PackSymbolsStep.cmake needs IMAGE, PACKER and BINUTILS_PREFIX")
+# objcopy writes a time stamp into the image's header: the build's (EPOCH_FILE, see
+# cmake/GitRevision.cmake), not the clock's, so that every build of one commit is the same.
+# Usage: cmake -DIMAGE=... -DPACKER=... -DBINUTILS_PREFIX=.../x86_64-w64-mingw32- -DEPOCH_FILE=...
+#              -P PackSymbolsStep.cmake
+if(NOT IMAGE OR NOT PACKER OR NOT BINUTILS_PREFIX OR NOT EPOCH_FILE)
+  message(FATAL_ERROR "PackSymbolsStep.cmake needs IMAGE, PACKER, BINUTILS_PREFIX and EPOCH_FILE")
 endif()
+file(STRINGS ${EPOCH_FILE} epoch LIMIT_COUNT 1)
+if(NOT epoch MATCHES "^[0-9]+$")
+  message(FATAL_ERROR "no time stamp in ${EPOCH_FILE}")
+endif()
+set(ENV{SOURCE_DATE_EPOCH} ${epoch})
 set(work ${IMAGE}.symbols)
 file(MAKE_DIRECTORY ${work})
 

@@ -3,12 +3,16 @@
 # the crash report's module block lists them under the module's line.
 #
 #   qv_unit_version(<target> <log path> <source file name>)
+include_guard(GLOBAL)
 
 set(QV_GIT_REVISION_HEADER ${CMAKE_BINARY_DIR}/generated/git_revision.h)
+# The build's time stamp (SOURCE_DATE_EPOCH, else the commit's time), for the steps that
+# write one into a file: the images' headers and the times Setup stores with its files.
+set(QV_SOURCE_DATE_EPOCH_FILE ${CMAKE_BINARY_DIR}/generated/source_date_epoch.txt CACHE INTERNAL "")
 add_custom_target(qv_git_revision
   COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${CMAKE_SOURCE_DIR} -DOUT=${QV_GIT_REVISION_HEADER}
-          -P ${CMAKE_SOURCE_DIR}/cmake/GitRevision.cmake
-  BYPRODUCTS ${QV_GIT_REVISION_HEADER}
+          -DEPOCH_OUT=${QV_SOURCE_DATE_EPOCH_FILE} -P ${CMAKE_SOURCE_DIR}/cmake/GitRevision.cmake
+  BYPRODUCTS ${QV_GIT_REVISION_HEADER} ${QV_SOURCE_DATE_EPOCH_FILE}
   COMMENT "Reading the git revision"
   VERBATIM)
 

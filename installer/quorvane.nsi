@@ -6,6 +6,10 @@
 ;   CATALOGUES  an include file with the macros StageCatalogues, CommitCatalogues,
 ;               DiscardStagedCatalogues and RemoveCatalogues
 ;   OUTFILE     the setup program to write
+;   PAYLOAD     the folder holding the files to pack, quorvane.exe and locale/, with their times
+;               set to the build's (installer/MakeSetup.cmake)
+;   FINALIZE    an include file of !uninstfinalize / !finalize lines: the steps makensis runs
+;               on the uninstaller and on Setup once written (keeping a copy, signing)
 ;
 ; Command line (besides NSIS's own /S and /D=folder):
 ;   /ALLUSERS     install for all users (needs an elevated Setup)
@@ -17,8 +21,11 @@ RequestExecutionLevel user
 ManifestDPIAware true
 ManifestSupportedOS all
 
-!ifndef VERSION | BUILD_DIR | CATALOGUES | OUTFILE
-  !error "VERSION, BUILD_DIR, CATALOGUES and OUTFILE must be defined"
+!ifndef VERSION | BUILD_DIR | CATALOGUES | OUTFILE | PAYLOAD
+  !error "VERSION, BUILD_DIR, CATALOGUES, OUTFILE and PAYLOAD must be defined"
+!endif
+!ifdef FINALIZE
+  !include "${FINALIZE}"
 !endif
 
 !define PRODUCT "Quorvane"
@@ -515,7 +522,7 @@ Section "${PRODUCT}" SecMain
   SetOverwrite try
   ClearErrors
   SetOutPath "$INSTDIR"
-  File "/oname=quorvane.exe.new" "${BUILD_DIR}/quorvane.exe"
+  File "/oname=quorvane.exe.new" "${PAYLOAD}/quorvane.exe"
   !insertmacro StageCatalogues
   SetOutPath "$INSTDIR"
   WriteUninstaller "$INSTDIR\${UNINSTALLER}.new"

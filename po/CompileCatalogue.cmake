@@ -1,6 +1,8 @@
 # Compiles one .po file into a .mo file with msgfmt, keeping the POT-Creation-Date field.
 #   cmake -DMSGFMT=... -DPO=in.po -DMO=out.mo [-DENDIANNESS=big|little]
-#         [-DMSGCMP=... -DPOT=template.pot] -P CompileCatalogue.cmake
+#         [-DMSGCMP=... -DPOT=template.pot] [-DPROJECT_ID="Quorvane 1.2.3.4"] -P CompileCatalogue.cmake
+# PROJECT_ID, when given, is the catalogue's Project-Id-Version: the build's own version,
+# whatever version the translators last merged.
 # With a template, a catalogue that lacks one of its texts, leaves one untranslated or marks
 # one fuzzy fails: a half-translated window is never built. msgfmt --check fails on printf
 # placeholders that differ from the text's.
@@ -17,6 +19,9 @@ endif()
 # names without regard to case and finds it.
 file(READ "${PO}" text)
 string(REGEX REPLACE "(^|\n)\"POT-Creation-Date:" "\\1\"Pot-Creation-Date:" text "${text}")
+if(PROJECT_ID)
+  string(REGEX REPLACE "(^|\n)\"Project-Id-Version: [^\n]*\\\\n\"" "\\1\"Project-Id-Version: ${PROJECT_ID}\\\\n\"" text "${text}")
+endif()
 set(copy "${MO}.source.po")
 file(WRITE "${copy}" "${text}")
 set(options --check)

@@ -11,6 +11,9 @@ packages=(
   nsis librsvg2-bin icoutils
   fonts-wqy-microhei  # a CJK font, so that the tests can draw the chooser in Japanese, Chinese and Korean
   fonts-dejavu-core   # DejaVu Sans, the face Wine draws with; DejaVu Serif, a face without CJK for the tests
+  # the release (scripts/release.sh) and its tests: signing, unpacking Setup, the winget
+  # manifests' check, a build at another time
+  git openssl osslsigncode p7zip-full python3 python3-jsonschema python3-yaml faketime
 )
 
 missing=()

@@ -8,13 +8,15 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
+# The version the texts belong to: the product's, from CMakeLists.txt.
+version=$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
 
 extract() {
   # The program's sources; tests, fuzz targets and benchmarks translate nothing.
   find app assoc crash link platform ui \( -name '*.cpp' -o -name '*.h' \) -not -path '*/tests/*' |
     LC_ALL=C sort |
     xgettext --files-from=- --language=C++ --from-code=UTF-8 --keyword --keyword=Tr --keyword=TrMark --keyword=TrN:1,2 \
-      --add-location=file --package-name=Quorvane --package-version=1.0 --output="$1"
+      --add-location=file --package-name=Quorvane --package-version="$version" --output="$1"
 }
 
 if [ "${1:-}" = --check ]; then

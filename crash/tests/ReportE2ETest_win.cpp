@@ -107,7 +107,7 @@ TEST(QuorvaneReport, BodyFromTheShippedProgramsOwnDebugData) {
   ASSERT_NE(exe, modules.end());
   EXPECT_THAT(*exe, RegexMatch(R"(\[140000000\] .*\\quorvane\.exe)"));
   ASSERT_GE(modules.end() - exe, 5);
-  EXPECT_EQ(exe[1], "           1.0.0.1 - 1.0.0.1");
+  EXPECT_EQ(exe[1], "           " QV_PRODUCT_VERSION " - " QV_PRODUCT_VERSION);
   EXPECT_EQ(exe[2], "           Quorvane");
   EXPECT_EQ(exe[3], "           Unit versioning information:");
   EXPECT_THAT(exe[4], RegexMatch(R"(             app/ main_win\.cpp [0-9a-f]+ [0-9]{4}-[0-9]{2}-[0-9]{2})"));
