@@ -72,8 +72,9 @@ const std::array<LabelDesign, 14>& LabelDesigns() {
        {"Segoe UI", 11, RUSSIAN_CHARSET}, TrMark("another app. Click to select"), true},
       {&TfMain::lUnstarted, nullptr, ChooserId::lUnstarted, {kUnstartedLeft, 196, kCancelLeft - kGap - kUnstartedLeft, 14},
        kAnchorLeft | kAnchorRight | kAnchorBottom, {"Segoe UI", 11, DEFAULT_CHARSET}, "", false},
+      // The font of the small texts above the name: the system makes it once for all of them.
       {&TfMain::lSize, nullptr, ChooserId::lSize, {16, kSizeTop, 610, kSizeHeight}, kAnchorTopLeft | kAnchorRight,
-       {"Segoe UI", 11, DEFAULT_CHARSET}, "", false},
+       {"Segoe UI", 11, RUSSIAN_CHARSET}, "", false},
   }};
   return designs;
 }
