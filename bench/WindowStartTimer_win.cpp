@@ -3,11 +3,11 @@
 // process and for the process to go idle (its first paint done), then ends the process and
 // lets the system settle before the next start. Ending it rather than closing its window:
 // on a display without a window manager, Wine waits 2 s for every closed window.
-// Usage: window_start_timer RUNS CLASS1 COMMAND1 CLASS2 COMMAND2
+// Usage: window_start_timer RUNS CLASS1 COMMAND1 CLASS2 COMMAND2 [CLASS3 COMMAND3 ...]
 // Prints one line per program with the median and the fastest time in milliseconds and the
 // median peak memory (the peak working set when the window is up: VmHWM under Wine), then
-// the ratios (second to first) of the medians, of the fastest times, and the median of the
-// ratios within each run, and the ratio of the peak memories. chooser_startup.sh runs it
+// for each later program against each earlier one the ratios of the medians, of the fastest
+// times, and the median of the ratios within each run, and the ratio of the peak memories. chooser_startup.sh runs it
 // with everything on one core, where the times are steady; spread over several cores of a
 // virtual machine they scatter over a factor of two.
 #include <windows.h>
@@ -105,17 +105,22 @@ double Median(std::vector<double> times) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 6) {
-    std::fprintf(stderr, "usage: window_start_timer RUNS CLASS1 COMMAND1 CLASS2 COMMAND2\n");
+  if (argc < 6 || argc % 2 != 0) {
+    std::fprintf(stderr, "usage: window_start_timer RUNS CLASS1 COMMAND1 CLASS2 COMMAND2 [CLASS3 COMMAND3 ...]\n");
     return 2;
   }
   const int runs = std::max(1, std::atoi(argv[1]));
-  const char* classes[2] = {argv[2], argv[4]};
-  const std::string commands[2] = {argv[3], argv[5]};
-  std::vector<double> times[2], peaks[2];
-  for (int k = 0; k < 2; ++k) TimeOnce(classes[k], commands[k]);  // warm-up, not counted
+  const int programs = (argc - 2) / 2;
+  std::vector<const char*> classes;
+  std::vector<std::string> commands;
+  for (int k = 0; k < programs; ++k) {
+    classes.push_back(argv[2 + 2 * k]);
+    commands.push_back(argv[3 + 2 * k]);
+  }
+  std::vector<std::vector<double>> times(programs), peaks(programs);
+  for (int k = 0; k < programs; ++k) TimeOnce(classes[k], commands[k]);  // warm-up, not counted
   for (int run = 0; run < runs; ++run) {
-    for (int k = 0; k < 2; ++k) {  // alternate, so that both see the same conditions
+    for (int k = 0; k < programs; ++k) {  // in turn, so that all see the same conditions
       const Start started = TimeOnce(classes[k], commands[k]);
       if (started.ms < 0) {
         std::fprintf(stderr, "no window of class %s from: %s\n", classes[k], commands[k].c_str());
@@ -125,17 +130,23 @@ int main(int argc, char** argv) {
       peaks[k].push_back(started.peakMegabytes);
     }
   }
-  for (int k = 0; k < 2; ++k)
-    std::printf("%-20s median %7.1f ms  fastest %7.1f ms  peak memory %5.1f MB  (%d runs)\n", classes[k],
+  for (int k = 0; k < programs; ++k)
+    std::printf("%d %-18s median %7.1f ms  fastest %7.1f ms  peak memory %5.1f MB  (%d runs)\n", k + 1, classes[k],
                 Median(times[k]), *std::min_element(times[k].begin(), times[k].end()), Median(peaks[k]), runs);
-  const double fastest[2] = {*std::min_element(times[0].begin(), times[0].end()),
-                             *std::min_element(times[1].begin(), times[1].end())};
-  // Each run starts both programs one after the other: the ratio within a run compares them
-  // under the same conditions, which the medians of two bimodal sets may not.
-  std::vector<double> paired;
-  for (int run = 0; run < runs; ++run) paired.push_back(times[1][run] / times[0][run]);
-  std::printf("ratio of medians %.2f, of fastest %.2f, median of the runs' ratios %.2f\n",
-              Median(times[1]) / Median(times[0]), fastest[1] / fastest[0], Median(paired));
-  if (Median(peaks[0]) > 0) std::printf("peak memory ratio %.2f\n", Median(peaks[1]) / Median(peaks[0]));
+  for (int later = 1; later < programs; ++later) {
+    for (int earlier = 0; earlier < later; ++earlier) {
+      const std::vector<double>& a = times[earlier];
+      const std::vector<double>& b = times[later];
+      // Each run starts the programs one after the other: the ratio within a run compares
+      // them under the same conditions, which the medians of two bimodal sets may not.
+      std::vector<double> paired;
+      for (int run = 0; run < runs; ++run) paired.push_back(b[run] / a[run]);
+      std::printf("%d to %d: ratio of medians %.3f, of fastest %.3f, median of the runs' ratios %.3f", later + 1,
+                  earlier + 1, Median(b) / Median(a),
+                  *std::min_element(b.begin(), b.end()) / *std::min_element(a.begin(), a.end()), Median(paired));
+      if (Median(peaks[earlier]) > 0) std::printf(", peak memory ratio %.2f", Median(peaks[later]) / Median(peaks[earlier]));
+      std::printf("\n");
+    }
+  }
   return 0;
 }

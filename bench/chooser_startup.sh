@@ -2,7 +2,13 @@
 # Time from process start to the chooser window shown and painted (quorvane.exe with a
 # torrent path and no remembered program) against a minimal Win32 program that shows an
 # empty window, side by side in one run under one warm wineserver on a headless X display.
-# Usage: bench/chooser_startup.sh [RUNS]
+# Usage: bench/chooser_startup.sh [RUNS] [ARGUMENT]
+#   ARGUMENT              the chooser's argument as the shell passes it: a Windows path or a
+#                         magnet link (default: a torrent path that does not exist). A torrent
+#                         file that exists is timed beside the same chooser on its name in a
+#                         folder that does not exist, in the same run (goal: at most 1.05).
+#   QV_BENCH_TORRENT=1    the argument is a torrent of about 200 KB that the script writes
+#                         (a film of 10,000 pieces in three files)
 #   QV_BUILD_DIR=...      the Windows build folder (default build/win64)
 #   QV_SKIP_BUILD=1       use the programs as they are
 #   QV_SCREENSHOT=x.png   also save a screenshot of the chooser on the same display
@@ -15,6 +21,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 runs=${1:-30}
+argument=${2:-}
 build=${QV_BUILD_DIR:-$root/build/win64}
 
 if [ -z "${QV_SKIP_BUILD:-}" ]; then  # built once, on every core, before the runs below
@@ -45,16 +52,48 @@ light=1
 [ -n "${QV_DARK:-}" ] && light=0
 "$WINE64" reg add 'HKCU\Software\Microsoft\Windows\CurrentVersion\Themes\Personalize' \
   /v AppsUseLightTheme /t REG_DWORD /d $light /f >/dev/null 2>&1
-torrent='C:\Downloads\The.Quiet.Harbor.2009.DVDRip.XviD-QRTZ.torrent'
+
+# A film as a tracker hands it out: three files of 5.2 GB in pieces of 512 KiB, 20 bytes of
+# hash each.
+write_torrent() {
+  local pieces=10000 piece=524288 name=The.Quiet.Harbor.2009.1080p.BluRay.x264-QRTZ
+  local total=$((pieces * piece)) sample=600000 nfo=20480
+  local film=$((total - sample - nfo))
+  {
+    printf 'd8:announce31:http://tracker.example/announce4:infod5:filesl'
+    printf 'd6:lengthi%de4:pathl%d:%s.mkveed6:lengthi%de4:pathl6:Sample15:sample-qrtz.mkveed6:lengthi%de4:pathl8:QRTZ.nfoee' \
+      "$film" $((${#name} + 4)) "$name" "$sample" "$nfo"
+    printf 'e4:name%d:%s12:piece lengthi%de6:pieces%d:' "${#name}" "$name" "$piece" $((pieces * 20))
+    head -c $((pieces * 20)) /dev/urandom
+    printf 'ee'
+  } >"$1"
+}
+if [ -n "${QV_BENCH_TORRENT:-}" ] && [ -z "$argument" ]; then
+  mkdir -p "$WINEPREFIX/drive_c/Downloads"
+  write_torrent "$WINEPREFIX/drive_c/Downloads/download.torrent"
+  argument='C:\Downloads\download.torrent'
+fi
+torrent=${argument:-'C:\Downloads\The.Quiet.Harbor.2009.DVDRip.XviD-QRTZ.torrent'}
 quorvane=$(winepath -w "$build/quorvane.exe" 2>/dev/null)
 reference=$(winepath -w "$build/ref_empty_window.exe" 2>/dev/null)
+programs=(QvRefEmptyWindow "\"$reference\"")
+unix=$(winepath -u "$torrent" 2>/dev/null || true)
+if [ -n "$unix" ] && [ -f "$unix" ]; then
+  # The same chooser where no file is: what reading the torrent adds.
+  missing="C:\\Missing-$$\\${torrent##*\\}"
+  programs+=(TfMain "\"$quorvane\" \"$missing\"")
+  echo "torrent: $torrent ($(stat -c %s "$unix") bytes), beside: $missing"
+fi
+programs+=(TfMain "\"$quorvane\" \"$torrent\"")
 
-"$WINE64" "$build/window_start_timer.exe" "$runs" \
-  QvRefEmptyWindow "\"$reference\"" \
-  TfMain "\"$quorvane\" \"$torrent\"" | tr -d '\r'
+"$WINE64" "$build/window_start_timer.exe" "$runs" "${programs[@]}" | tr -d '\r'
 mode=$([ $light = 1 ] && echo light || echo dark)
 cores=$([ "$cpu" = all ] && echo "all cores" || echo "core $cpu")
-echo "goal: ratio of medians <= 1.15 (second program to the first), $mode mode, $cores"
+if [ ${#programs[@]} -gt 4 ]; then
+  echo "goals: 3 to 2 (the torrent read to the path that does not exist) <= 1.05, 3 to 1 <= 1.15; $mode mode, $cores"
+else
+  echo "goal: 2 to 1 ratio of medians <= 1.15, $mode mode, $cores"
+fi
 
 if [ -n "${QV_SCREENSHOT:-}" ]; then
   "$WINE64" "$build/quorvane.exe" "$torrent" </dev/null >/dev/null 2>&1 &

@@ -25,6 +25,7 @@ enum class ChooserId : int {
   cbRemember,
   bCancel,
   lUnstarted,  // after the others, which keep their numbers
+  lSize,
 };
 
 // The window's caption, which stays while the task-bar shows the application title.

@@ -19,6 +19,7 @@ Rgb RoleColour(const Palette& palette, TextRole role) {
     case TextRole::PanelGrayText: return palette.panelGrayText;
     case TextRole::PlayGlyph: return palette.playGlyph;
     case TextRole::DownloadGlyph: return palette.downloadGlyph;
+    case TextRole::Warning: return palette.warning;
     case TextRole::Text: break;
   }
   return palette.text;

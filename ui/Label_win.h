@@ -16,7 +16,7 @@
 namespace qv {
 
 // Which of the palette's colours a label's text or icon takes.
-enum class TextRole { Text, GrayText, Link, PanelText, PanelGrayText, PlayGlyph, DownloadGlyph };
+enum class TextRole { Text, GrayText, Link, PanelText, PanelGrayText, PlayGlyph, DownloadGlyph, Warning };
 
 struct LabelStyle {
   TextAlign align = TextAlign::Left;
@@ -34,6 +34,11 @@ class TLabel : public TDrawnControl {
 
   void Create(TControlHost& host, const std::string& caption, const RECT& bounds, int id);
   const LabelStyle& Style() const { return style_; }
+  // Another of the palette's colours for the text (a line that turns into a warning).
+  void SetRole(TextRole role) {
+    style_.role = role;
+    Invalidate();
+  }
 
   const std::string& Caption() const { return caption_; }
   void SetCaption(const std::string& caption);

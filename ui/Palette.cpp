@@ -28,6 +28,7 @@ Palette DarkPalette() {
   p.text = {240, 240, 240};
   p.grayText = {178, 178, 188};
   p.link = {125, 185, 255};
+  p.warning = {255, 140, 120};
   p.panel = {44, 44, 52};
   p.panelText = {240, 240, 240};
   p.panelGrayText = {178, 178, 188};
@@ -93,6 +94,7 @@ Palette MakePalette(ColourMode mode, const SystemColours& system) {
     p.backgroundTop = p.backgroundBottom = system.window;
     p.text = p.grayText = p.checkText = system.windowText;
     p.link = system.hotLight;
+    p.warning = system.windowText;  // the words say it: no colour of the program's own here
     p.panelGrayText = system.windowText;
     p.playGlyph = p.downloadGlyph = system.windowText;
     return p;
@@ -106,6 +108,7 @@ Palette MakePalette(ColourMode mode, const SystemColours& system) {
   // view): darkened where the system's colour is too faint there.
   p.grayText = WithContrast(system.grayText, p.backgroundBottom, kTextContrast);
   p.link = WithContrast(system.hotLight, p.backgroundBottom, kTextContrast);
+  p.warning = {176, 32, 24};
   p.panelGrayText = WithContrast(system.grayText, system.window, kTextContrast);
   p.playGlyph = {0, 153, 204};
   p.downloadGlyph = {102, 153, 0};

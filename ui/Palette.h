@@ -31,8 +31,8 @@ struct Palette {
   // `gradient` is false.
   bool gradient = true;
   Rgb backgroundTop, backgroundBottom;
-  // Texts on the window's background.
-  Rgb text, grayText, link;
+  // Texts on the window's background; `warning` says that something is wrong with the argument.
+  Rgb text, grayText, link, warning;
   // The panels: face, texts, and the line of the pressed border and of the focus outline.
   Rgb panel, panelText, panelGrayText, panelFrame;
   // The icons of the two panels and of the drop-down button.

@@ -10,9 +10,9 @@
 namespace qv {
 namespace {
 
-// Child ids: the texts in reading order, then the controls in tab order; the line about a
-// program that could not start comes last, so that the others keep the numbers readers and
-// scripts know them by.
+// Child ids: the texts in reading order, then the controls in tab order; the lines added
+// later (a program that could not start, what the torrent holds) come last, so that the
+// others keep the numbers readers and scripts know them by.
 enum Child : int {
   kClient = CHILDID_SELF,
   kTags,
@@ -26,7 +26,8 @@ enum Child : int {
   kCancel,
   kTranslateTo,
   kUnstarted,
-  kChildCount = kUnstarted,
+  kSize,
+  kChildCount = kSize,
 };
 
 constexpr UINT WM_QV_DEFAULT_ACTION = WM_APP + 0x101;
@@ -63,6 +64,7 @@ int TfMain::ChildShowing(const TLabel& label) const {
   if (&label == &lDownload || &label == &lDownloadBy) return kDownload;
   if (&label == &lTranslateTo) return kTranslateTo;
   if (&label == &lUnstarted) return kUnstarted;
+  if (&label == &lSize) return kSize;
   return kClient;
 }
 
@@ -147,6 +149,7 @@ AccessibleElement TfMain::DescribeElement(int childId) const {
       if (!(element.state & STATE_SYSTEM_INVISIBLE)) element.state |= focusState(ChooserControl::lTranslateTo);
       break;
     case kUnstarted: text(lUnstarted, ROLE_SYSTEM_STATICTEXT); break;
+    case kSize: text(lSize, ROLE_SYSTEM_STATICTEXT); break;
   }
   return element;
 }
@@ -169,7 +172,7 @@ int TfMain::ElementAt(POINT screen) const {
   if (target.button == &cbRemember) return kRemember;
   if (target.button == &bCancel) return kCancel;
   // The topmost text that shows there, links included.
-  for (const TLabel* label : {&lUnstarted, &lTranslateTo, &lTags, &lBy, &lSite, &lName})
+  for (const TLabel* label : {&lSize, &lUnstarted, &lTranslateTo, &lTags, &lBy, &lSite, &lName})
     if (label->Visible() && !label->Caption().empty() && PtInRect(&label->Bounds(), at)) return ChildShowing(*label);
   return kClient;
 }

@@ -48,7 +48,7 @@ LRESULT TfMain::DescribeControls(HWND replyTo) {
   const ChooserControl focus = FocusedControl();
   std::vector<ControlDescription> controls;
   WindowDC screen(Window());
-  for (TLabel* label : {&lName, &lSite, &lBy, &lTags, &lTranslateTo, &lUnstarted})
+  for (TLabel* label : {&lName, &lSite, &lBy, &lTags, &lTranslateTo, &lUnstarted, &lSize})
     controls.push_back(DescribeLabel(screen.Get(), *label, nullptr));
   for (TPanel* panel : {&pPlay, &pDownload}) {
     const bool focused = focus == (panel == &pPlay ? ChooserControl::pPlay : ChooserControl::pDownload);
@@ -79,7 +79,7 @@ LRESULT TfMain::ControlAt(POINT at) {
   const PointerTarget target = PartAt(at);
   if (target.button != nullptr) return target.button->Id();
   if (target.panel != nullptr) return target.panel->Id();
-  for (TLabel* label : {&lUnstarted, &lTranslateTo, &lTags, &lBy, &lSite, &lName})
+  for (TLabel* label : {&lSize, &lUnstarted, &lTranslateTo, &lTags, &lBy, &lSite, &lName})
     if (label->Visible() && PtInRect(&label->Bounds(), at)) return label->Id();
   return 0;
 }

@@ -38,11 +38,16 @@ constexpr int kGap = 4;
 // bottom row, ending before Cancel.
 constexpr int kCancelLeft = 549;
 constexpr int kUnstartedLeft = 16;
+// The line of what the torrent holds: the last row of the name's place, which then ends
+// above it.
+constexpr int kNameTop = 24, kNameHeight = 97;
+constexpr int kSizeHeight = 14, kSizeTop = kNameTop + kNameHeight - kSizeHeight;
+constexpr int kNameHeightAboveSize = kSizeTop - 2 - kNameTop;
 
 // Rows in creation order: a later control lies on top of earlier ones.
-const std::array<LabelDesign, 13>& LabelDesigns() {
-  static const std::array<LabelDesign, 13> designs{{
-      {&TfMain::lName, nullptr, ChooserId::lName, {16, 24, 610, 97}, kAnchorTopLeft | kAnchorRight,
+const std::array<LabelDesign, 14>& LabelDesigns() {
+  static const std::array<LabelDesign, 14> designs{{
+      {&TfMain::lName, nullptr, ChooserId::lName, {16, kNameTop, 610, kNameHeight}, kAnchorTopLeft | kAnchorRight,
        {"Cambria", 28, DEFAULT_CHARSET}, "", false},
       {&TfMain::lSite, nullptr, ChooserId::lSite, {104, 8, 434, 14}, kAnchorTopLeft | kAnchorRight,
        {"Segoe UI", 11, RUSSIAN_CHARSET}, "", false},
@@ -67,6 +72,9 @@ const std::array<LabelDesign, 13>& LabelDesigns() {
        {"Segoe UI", 11, RUSSIAN_CHARSET}, TrMark("another app. Click to select"), true},
       {&TfMain::lUnstarted, nullptr, ChooserId::lUnstarted, {kUnstartedLeft, 196, kCancelLeft - kGap - kUnstartedLeft, 14},
        kAnchorLeft | kAnchorRight | kAnchorBottom, {"Segoe UI", 11, DEFAULT_CHARSET}, "", false},
+      // The font of the small texts above the name: the system makes it once for all of them.
+      {&TfMain::lSize, nullptr, ChooserId::lSize, {16, kSizeTop, 610, kSizeHeight}, kAnchorTopLeft | kAnchorRight,
+       {"Segoe UI", 11, RUSSIAN_CHARSET}, "", false},
   }};
   return designs;
 }
@@ -114,6 +122,7 @@ void TfMain::CreateControls() {
   lTranslateTo.SetVisible(false);
   lAnotherApp.SetVisible(false);  // its text only serves SetDownloadHandler
   lUnstarted.SetVisible(false);   // start-up shows it when there is something to say
+  lSize.SetVisible(false);        // likewise
   bSelectApp.Create(pDownload, "6", static_cast<int>(kSelectApp.id));
   pDownload.AddButton(bSelectApp);
   cbRemember.Create(*this, Tr("Remember my choice"), static_cast<int>(kRemember.id));
@@ -200,6 +209,11 @@ void TfMain::LayOut() {
   for (const LabelDesign& design : LabelDesigns()) {
     TLabel& label = this->*design.label;
     Bounds bounds = ScaleToDpi(design.bounds, dpi_);
+    if (design.label == &TfMain::lName && lSize.Visible()) {
+      Bounds aboveSize = design.bounds;
+      aboveSize.height = kNameHeightAboveSize;
+      bounds = ScaleToDpi(aboveSize, dpi_);
+    }
     const bool drawsGlyph = label.Style().glyph != Glyph::None && design.font.charset == SYMBOL_CHARSET &&
                             !FontFamilyExists(design.font.face);
     if (label.Style().autoSize && !drawsGlyph)

@@ -36,7 +36,7 @@ void TfMain::FormPaint(HDC dc, const RECT& area) {
 
 void TfMain::PaintContent(HDC dc, const RECT& area) {
   FormPaint(dc, area);
-  PaintLabels(dc, {&lName, &lSite, &lBy, &lTags, &lTranslateTo, &lUnstarted}, area);
+  PaintLabels(dc, {&lName, &lSite, &lBy, &lTags, &lTranslateTo, &lUnstarted, &lSize}, area);
   // Focus rectangles show as the system's keyboard cues say; the panels' outline is their
   // own mark and shows always.
   const bool hasFocus = GetFocus() == Window() && ShowsFocusCues();

@@ -9,8 +9,9 @@
 
 #include "assoc/AssocExt.h"
 #include "assoc/TorrentAssoc.h"
-#include "link/TorrentParser.h"
+#include "link/TorrentFile.h"
 #include "platform/Desktop.h"
+#include "platform/NumberText_win.h"
 #include "platform/Shell.h"
 #include "platform/SystemFunction_win.h"
 #include "platform/Translate.h"
@@ -80,6 +81,7 @@ TfMain::TfMain(std::string unstartedProgram)
       lTags("lTags", DataText(TextAlign::Left, TextRole::GrayText, true)),
       lTranslateTo("lTranslateTo", Text(TextAlign::Right, TextRole::Link, true)),
       lUnstarted("lUnstarted", DataText(TextAlign::Left, TextRole::Text, false)),
+      lSize("lSize", DataText(TextAlign::Centre, TextRole::GrayText, false)),
       pPlay("pPlay"),
       Label1("Label1", IconStyle(Glyph::PlayTriangle, TextRole::PlayGlyph)),
       lPlay("lPlay", Text(TextAlign::Left, TextRole::PanelText, true)),
@@ -188,7 +190,9 @@ void TfMain::FormCreate() {
   TranslateWindow(Window());
   qv::TorrentParam = FirstArgument();
   qv::IsMagnet = IsMagnetURI(qv::TorrentParam);
-  FTorrentName = TorrentNameSource(qv::TorrentParam, qv::IsMagnet);
+  // What the torrent file holds, read before the window shows: its own name, size and files.
+  std::optional<TorrentSummary> contents;
+  if (!qv::IsMagnet) contents = ReadTorrentFile(qv::TorrentParam);
   // A setting that cannot be read is said once; the window still opens whole, with no client.
   SetDownloadHandler(OfferedDownloadClient(qv::IsMagnet, ExeName(), [](std::exception_ptr error) {
     TApplication::Instance().ShowException(error);
@@ -200,13 +204,20 @@ void TfMain::FormCreate() {
     lUnstarted.SetCaption(FillIn(Tr("%s could not be started: choose again."), {name}));
     lUnstarted.SetVisible(true);
   }
-  std::string CleanName, Title, Tags, Year, Site;
-  ParseTorrentName(FTorrentName, CleanName, Title, Tags, Year, Site);
-  lName.SetCaption(CleanName);
-  TApplication::Instance().SetTitle(Title);
-  lTags.SetCaption(Tags);
-  lBy.SetCaption(Year);
-  lSite.SetCaption(Site);
+  const ShownName shown = ChooserShownName(qv::TorrentParam, qv::IsMagnet, contents);
+  FTorrentName = shown.source;
+  lName.SetCaption(shown.cleanName);
+  TApplication::Instance().SetTitle(shown.title);
+  lTags.SetCaption(shown.tags);
+  lBy.SetCaption(shown.year);
+  lSite.SetCaption(shown.site);
+  const SizeLine size = ChooserSizeLine(qv::TorrentParam, qv::IsMagnet, contents, FormatByteSize, FormatCount);
+  lSize.SetRole(size.warning ? TextRole::Warning : TextRole::GrayText);
+  lSize.SetCaption(size.text);
+  lSize.SetVisible(!size.text.empty());
+  // Play stays there for the user who wants it; the focus goes where the choice is.
+  if (NothingToPlay(contents)) lPlayBy.SetCaption(Tr("nothing to play in this torrent"));
+  SetFocusedControl(InitialFocus(contents));
   lTranslateTo.SetVisible(ShowTranslateLink(GetTranslationProperty("POT-Creation-Date"), GetCurrentLanguage()));
 }
 
@@ -319,8 +330,9 @@ void TfMain::pDownloadEnter() { pDownload.SetOutlineDotted(true); }
 void TfMain::pDownloadExit() { pDownload.SetOutlineDotted(false); }
 
 void TfMain::LabelChanged(TLabel& label) {
-  // The site and the year limit the tags beside them.
-  if (label.Style().autoSize || &label == &lTranslateTo || &label == &lSite || &label == &lBy) LayOut();
+  // The site and the year limit the tags beside them; the size line takes the name's last row.
+  if (label.Style().autoSize || &label == &lTranslateTo || &label == &lSite || &label == &lBy || &label == &lSize)
+    LayOut();
   NotifyAccessible(EVENT_OBJECT_NAMECHANGE, ChildShowing(label));
 }
 

@@ -37,7 +37,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
 
   // Creates the window and its controls and runs FormCreate; the window stays hidden.
   void Create();
-  // Shows the window with the Play panel focused.
+  // Shows the window, the panel that start-up chose focused.
   void Show();
 
   // --- start-up and the download client ----------------------------------------------
@@ -48,6 +48,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   // All are drawn by the window; none has a window of its own.
   TLabel lName, lSite, lBy, lTags, lTranslateTo;
   TLabel lUnstarted;  // shown only when the remembered program could not be started
+  TLabel lSize;       // under the name: what the torrent holds, or that the file is none
   TPanel pPlay;  // its frame shape sPlay is drawn by the panel
   TLabel Label1, lPlay, lPlayBy;
   TPanel pDownload;  // its frame shape sDownload is drawn by the panel

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/PluralForms.h"
+
 namespace qv {
 namespace {
 
@@ -42,39 +44,65 @@ std::string Unescape(const std::string& quoted) {
 }
 
 struct Entry {
-  std::string translation;
+  std::string translation;  // of a plural entry: its first form
   bool fuzzy = false;
+  std::string plural;              // msgid_plural; empty for an entry without forms
+  std::vector<std::string> forms;  // msgstr[0], msgstr[1], ...
 };
 
-// msgid -> msgstr of a .po or .pot file; the header left out.
+// msgid -> msgstr of a .po or .pot file; the header (the empty msgid) under "".
 std::map<std::string, Entry> ReadPo(const fs::path& path) {
   std::map<std::string, Entry> entries;
-  std::string id, str, *current = nullptr;
-  bool fuzzy = false, nextFuzzy = false;
+  std::string id, str, plural, *current = nullptr;
+  std::vector<std::string> forms;
+  bool fuzzy = false, nextFuzzy = false, started = false;
   const auto flush = [&] {
-    if (!id.empty()) entries[id] = {str, fuzzy};
+    if (started) entries[id] = {forms.empty() ? str : forms.front(), fuzzy, plural, forms};
     id.clear();
     str.clear();
+    plural.clear();
+    forms.clear();
     current = nullptr;
+    started = false;
   };
+  static const std::regex form(R"(^msgstr\[(\d+)\] )");
   std::istringstream lines(ReadFile(path));
   for (std::string line; std::getline(lines, line);) {
     if (line.rfind("#,", 0) == 0 && line.find("fuzzy") != std::string::npos) nextFuzzy = true;
+    std::smatch match;
     if (line.rfind("msgid ", 0) == 0) {
       flush();
+      started = true;
       fuzzy = nextFuzzy;
       nextFuzzy = false;
       current = &id;
       line.erase(0, 6);
+    } else if (line.rfind("msgid_plural ", 0) == 0) {
+      current = &plural;
+      line.erase(0, 13);
     } else if (line.rfind("msgstr ", 0) == 0) {
       current = &str;
       line.erase(0, 7);
+    } else if (std::regex_search(line, match, form)) {
+      forms.emplace_back();
+      current = &forms.back();
+      line.erase(0, match.length(0));
     }
     if (current != nullptr && line.size() >= 2 && line.front() == '"' && line.back() == '"')
       *current += Unescape(line.substr(1, line.size() - 2));
   }
   flush();
   return entries;
+}
+
+// A field of a catalogue's header ("Plural-Forms"); empty when it has none.
+std::string HeaderField(const std::map<std::string, Entry>& entries, const std::string& field) {
+  const auto header = entries.find("");
+  if (header == entries.end()) return {};
+  std::istringstream lines(header->second.translation);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind(field + ":", 0) == 0) return line.substr(field.size() + 1);
+  return {};
 }
 
 // The printf conversions in order ("%s", "%d", ...).
@@ -129,7 +157,8 @@ const WindowTexts kWindows[] = {
 };
 
 TEST(CatalogueRules, EveryCatalogueTranslatesEveryTextWithItsPlaceholdersAndAccessKeys) {
-  const auto templateTexts = ReadPo(kSource / "po" / "quorvane.pot");
+  auto templateTexts = ReadPo(kSource / "po" / "quorvane.pot");
+  templateTexts.erase("");
   ASSERT_GT(templateTexts.size(), 30u);
   const auto catalogues = FilesIn(kSource / "po", ".po");
   ASSERT_GE(catalogues.size(), 13u);
@@ -144,6 +173,13 @@ TEST(CatalogueRules, EveryCatalogueTranslatesEveryTextWithItsPlaceholdersAndAcce
       EXPECT_FALSE(text.empty()) << "untranslated";
       EXPECT_FALSE(entry->second.fuzzy) << "fuzzy";
       EXPECT_EQ(Conversions(text), Conversions(id));
+      // Every form of a text whose form depends on a count (the number of forms is the
+      // catalogue's own: PluralFormsFollowEachLanguagesRule).
+      EXPECT_EQ(entry->second.plural, unused.plural);
+      for (const std::string& form : entry->second.forms) {
+        EXPECT_FALSE(form.empty()) << "a form untranslated";
+        EXPECT_EQ(Conversions(form), Conversions(id)) << form;
+      }
       // A single ampersand where the English has none would underline the next letter: a
       // literal one is doubled.
       EXPECT_EQ(AccessKeys(text).size(), AccessKeys(id).size()) << text;
@@ -156,6 +192,47 @@ TEST(CatalogueRules, EveryCatalogueTranslatesEveryTextWithItsPlaceholdersAndAcce
           EXPECT_TRUE(keys.insert(key).second) << "access key " << key << " twice in " << window.window;
       }
     }
+  }
+}
+
+// Each catalogue's plural rule picks the form its language's grammar takes for a count, and
+// every text with forms has exactly that many.
+TEST(CatalogueRules, PluralFormsFollowEachLanguagesRule) {
+  struct Rule {
+    unsigned long forms;
+    std::vector<std::pair<unsigned long, unsigned long>> countToForm;
+  };
+  const Rule oneAndOthers{2, {{0, 1}, {1, 0}, {2, 1}, {5, 1}, {11, 1}, {21, 1}, {101, 1}}};
+  const Rule zeroAndOneAlike{2, {{0, 0}, {1, 0}, {2, 1}, {5, 1}, {11, 1}, {21, 1}, {101, 1}}};
+  const Rule eastSlavic{3, {{0, 2}, {1, 0}, {2, 1}, {4, 1}, {5, 2}, {11, 2}, {12, 2}, {14, 2}, {21, 0},
+                            {22, 1}, {25, 2}, {101, 0}, {111, 2}, {112, 2}, {122, 1}}};
+  const Rule polish{3, {{0, 2}, {1, 0}, {2, 1}, {4, 1}, {5, 2}, {11, 2}, {12, 2}, {14, 2}, {21, 2},
+                        {22, 1}, {25, 2}, {101, 2}, {112, 2}, {122, 1}}};
+  const Rule oneForm{1, {{0, 0}, {1, 0}, {2, 0}, {21, 0}}};
+  const std::map<std::string, Rule> rules = {
+      {"de", oneAndOthers}, {"es", oneAndOthers}, {"it", oneAndOthers},  {"nl", oneAndOthers},
+      {"tr", oneAndOthers}, {"fr", zeroAndOneAlike}, {"pt_BR", zeroAndOneAlike}, {"ru", eastSlavic},
+      {"uk", eastSlavic},   {"pl", polish},          {"ja", oneForm},      {"zh_CN", oneForm},
+      {"ko", oneForm},
+  };
+  const auto catalogues = FilesIn(kSource / "po", ".po");
+  ASSERT_EQ(catalogues.size(), rules.size());
+  for (const fs::path& po : catalogues) {
+    const std::string language = po.stem().string();
+    SCOPED_TRACE(language);
+    ASSERT_TRUE(rules.contains(language)) << "a catalogue without its rule here";
+    const Rule& expected = rules.at(language);
+    const auto entries = ReadPo(po);
+    const PluralRule rule = PluralRule::Parse(HeaderField(entries, "Plural-Forms"));
+    EXPECT_EQ(rule.FormCount(), expected.forms) << HeaderField(entries, "Plural-Forms");
+    for (const auto& [count, form] : expected.countToForm) EXPECT_EQ(rule.FormFor(count), form) << "for " << count;
+    size_t withForms = 0;
+    for (const auto& [id, entry] : entries) {
+      if (entry.plural.empty()) continue;
+      ++withForms;
+      EXPECT_EQ(entry.forms.size(), expected.forms) << id;
+    }
+    EXPECT_GT(withForms, 0u);
   }
 }
 

@@ -24,6 +24,7 @@
 #include "tests/support/FixedSystemVersion.h"
 #include "tests/support/Process_win.h"
 #include "tests/support/RecordingShell.h"
+#include "ui/tests/TestTorrents_win.h"
 #include "ui/Contrast_win.h"
 #include "ui/TitleBar_win.h"
 #include "ui/uMain_win.h"
@@ -38,7 +39,7 @@ constexpr char kGoneClient[] = "C:\\Program Files\\Fetcher\\Fetcher Torrent Clie
 
 // Child ids of the tree: texts in reading order, then the controls in tab order.
 enum Child : long {
-  kSelf, kTags, kSite, kYear, kName, kPlay, kDownload, kSelectApp, kRemember, kCancel, kTranslateTo, kUnstarted
+  kSelf, kTags, kSite, kYear, kName, kPlay, kDownload, kSelectApp, kRemember, kCancel, kTranslateTo, kUnstarted, kSize
 };
 
 VARIANT ChildVariant(long id) {
@@ -196,7 +197,7 @@ struct Expected {
 void ExpectTree(IAccessible& object, const std::vector<Expected>& expected, const std::wstring& tip) {
   long count = 0;
   ASSERT_EQ(object.get_accChildCount(&count), S_OK);
-  ASSERT_EQ(count, 11);
+  ASSERT_EQ(count, 12);
   for (const Expected& e : expected) {
     SCOPED_TRACE(e.child);
     const Seen seen = Read(object, e.child);
@@ -237,6 +238,7 @@ TEST_F(InProcessChooser, TreeNamesEveryControlAsShownForATorrentAndAMagnetLink) 
         {kCancel, ROLE_SYSTEM_PUSHBUTTON, L"Cancel", kFocusable, kFocused, L"Press"},
         {kTranslateTo, ROLE_SYSTEM_LINK, L"Translate to", kInvisible, kFocusable, L""},
         {kUnstarted, ROLE_SYSTEM_STATICTEXT, L"", kInvisible, kFocusable, L""},
+        {kSize, ROLE_SYSTEM_STATICTEXT, L"", kInvisible, kFocusable, L""},  // no file there, no length given
     };
     ExpectTree(*object, expected, L"Hold Shift while opening to see this window again.");
 
@@ -802,6 +804,107 @@ TEST_F(InProcessChooser, SaysWhichRememberedProgramCouldNotStartWholeInEveryLang
     form_.reset();
     Pump(50);
   }
+}
+
+// --- what the torrent holds --------------------------------------------------------------------
+
+// Readers hear the line under the name and Play's reason, and the focus is where the choice is;
+// in every language the line and that reason show whole, on one line, clear of the name and the
+// panels.
+TEST_F(InProcessChooser, SaysWhatTheTorrentHoldsWholeInEveryLanguage) {
+  ScopedAppMode mode(true);
+  const std::string dir = MakeTempDir("torrent contents");
+  const std::string iso = dir + "file(3).torrent", page = dir + "[rutracker.org].t6143247.torrent";
+  constexpr uint64_t kIsoSize = 5700000000u + 2048;
+  ASSERT_TRUE(WriteBytes(iso, MultiFileTorrent("Quiet.Linux.24.04.Desktop.amd64",
+                                               {{{"quiet-24.04-desktop-amd64.iso"}, 5700000000u}, {{"README.txt"}, 2048}})));
+  ASSERT_TRUE(WriteBytes(page, kLoginPage));
+  std::vector<std::string> languages{"en"};
+  languages.insert(languages.end(), std::begin(kCatalogueLanguages), std::end(kCatalogueLanguages));
+  for (const std::string& language : languages) {
+    for (const std::string& argument : {iso, page}) {
+      SCOPED_TRACE(language + " " + argument);
+      ASSERT_NO_FATAL_FAILURE(Start(argument, language));
+      const bool nothingToPlay = argument == iso;
+      const std::string line = nothingToPlay
+                                   ? FillIn(TrN("%s, %s file", "%s, %s files", 2), {SystemByteSize(kIsoSize), "2"})
+                                   : Tr("This file is not a torrent.");
+      const std::string playBy = nothingToPlay ? Tr("nothing to play in this torrent") : Tr("by Zantrope");
+      if (language != "en") {
+        ASSERT_NE(Tr("This file is not a torrent."), "This file is not a torrent.") << "no translation";
+        ASSERT_NE(Tr("nothing to play in this torrent"), "nothing to play in this torrent") << "no translation";
+      }
+      IAccessible* object = Accessible();
+      ASSERT_NE(object, nullptr);
+      const Seen seen = Read(*object, kSize);
+      EXPECT_EQ(seen.role, ROLE_SYSTEM_STATICTEXT);
+      EXPECT_EQ(seen.name, Wide(line));
+      EXPECT_EQ(seen.state & (kInvisible | STATE_SYSTEM_OFFSCREEN | kFocusable), 0) << std::hex << seen.state;
+      EXPECT_EQ(Read(*object, kPlay).name, AsRead(Tr("Play && Download")) + L", " + AsRead(playBy));
+      VARIANT focus{};
+      EXPECT_EQ(object->get_accFocus(&focus), S_OK);
+      EXPECT_EQ(focus.lVal, nothingToPlay ? kDownload : kPlay);
+      object->Release();
+
+      const HDC dc = GetDC(Window());
+      const TLabel::ShownText size = form_->lSize.Shown(dc), name = form_->lName.Shown(dc),
+                             reason = form_->lPlayBy.Shown(dc);
+      ReleaseDC(Window(), dc);
+      EXPECT_FALSE(size.clipped);
+      EXPECT_EQ(size.lines, std::vector<std::string>{line});
+      EXPECT_FALSE(reason.clipped) << playBy;
+      EXPECT_EQ(reason.lines, std::vector<std::string>{playBy});
+      RECT overlap;
+      const RECT place = form_->lSize.Bounds();
+      EXPECT_TRUE(IntersectRect(&overlap, &size.extent, &place) && EqualRect(&overlap, &size.extent))
+          << "the text leaves its place";
+      const std::pair<const char*, RECT> neighbours[] = {{"lName's text", name.extent},
+                                                         {"pPlay", form_->pPlay.Bounds()},
+                                                         {"pDownload", form_->pDownload.Bounds()}};
+      for (const auto& [what, bounds] : neighbours) EXPECT_FALSE(IntersectRect(&overlap, &size.extent, &bounds)) << what;
+      // Play's line may grow to the panel's inner edge.
+      const int playRoom = ScaleToDpi(297 - 2 * 1 - 64 - 2, WindowDpi(Window()));
+      std::cout << "language " << language << ": the line takes "
+                << int(1000.0 * (size.extent.right - size.extent.left) / (place.right - place.left) + 0.5) / 10.0
+                << "% of its place, Play's line "
+                << int(1000.0 * (reason.extent.right - reason.extent.left) / playRoom + 0.5) / 10.0 << "% of its room"
+                << std::endl;
+      form_.reset();
+      Pump(50);
+    }
+  }
+}
+
+// The line that says a file is no torrent is drawn in the palette's warning colour, and stays
+// readable when high contrast takes the user's colours.
+TEST_F(InProcessChooser, AFileThatIsNoTorrentIsSaidInTheWarningColour) {
+  const std::string page = MakeTempDir("not a torrent") + "download.torrent";
+  ASSERT_TRUE(WriteBytes(page, kLoginPage));
+  const auto pixelsOf = [&](Rgb colour) {
+    const HDC dc = GetDC(Window());
+    RECT screen = form_->lSize.Shown(dc).extent;
+    ReleaseDC(Window(), dc);
+    MapWindowPoints(Window(), nullptr, reinterpret_cast<POINT*>(&screen), 2);
+    int matching = 0;
+    for (const COLORREF pixel : ScreenPixels(screen))
+      if (Distance(pixel, RGB(colour.red, colour.green, colour.blue)) < 40) ++matching;
+    return matching;
+  };
+  for (const bool light : {true, false}) {
+    SCOPED_TRACE(light ? "light" : "dark");
+    ScopedAppMode mode(light);
+    ASSERT_NO_FATAL_FAILURE(Start(page));
+    ASSERT_EQ(form_->lSize.Caption(), "This file is not a torrent.");
+    EXPECT_TRUE(UnreadableTexts(Window(), {{"lSize", form_->lSize.Bounds()}}).empty());
+    EXPECT_GE(pixelsOf(CurrentPalette().warning), 8) << "not in the warning colour";
+    EXPECT_EQ(pixelsOf(CurrentPalette().grayText), 0) << "in the colour of the other small texts";
+    form_.reset();
+    Pump(50);
+  }
+  HighContrastScheme scheme;
+  HighContrastScheme::TurnOn();
+  ASSERT_NO_FATAL_FAILURE(Start(page));
+  EXPECT_TRUE(UnreadableTexts(Window(), {{"lSize", form_->lSize.Bounds()}}).empty());
 }
 
 // --- keyboard cues -----------------------------------------------------------------------------

@@ -1,5 +1,7 @@
 #include "ui/tests/ChooserProbe_win.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 
 namespace qv::test {
@@ -190,6 +192,28 @@ Extent ClientSize(HWND window) {
   RECT client;
   GetClientRect(window, &client);
   return {client.right, client.bottom};
+}
+
+void SaveClientScreenshot(HWND window, const std::string& name) {
+  std::string unixDir = BuildDir() + "screenshots";
+  ASSERT_EQ(unixDir.rfind("Z:", 0), 0u) << "the build folder is not on Wine's drive Z:";
+  unixDir = unixDir.substr(2);
+  std::replace(unixDir.begin(), unixDir.end(), '\\', '/');
+  RECT client;
+  GetClientRect(window, &client);
+  POINT origin{0, 0};
+  ClientToScreen(window, &origin);
+  const std::string crop = std::to_string(client.right) + "x" + std::to_string(client.bottom) + "+" +
+                           std::to_string(origin.x) + "+" + std::to_string(origin.y);
+  const std::string target = unixDir + "/" + name + ".png";
+  const std::wstring windowsTarget = Wide("Z:" + target);
+  DeleteFileW(windowsTarget.c_str());
+  // Wine starts the Unix tool without waiting for it: written under another name, then renamed.
+  RunAndWait("/bin/sh -c \"mkdir -p '" + unixDir + "' && /usr/bin/import -window root -crop " + crop +
+             " +repage '" + target + ".part.png' && mv '" + target + ".part.png' '" + target + "'\"");
+  const DWORD start = GetTickCount();
+  while (GetFileAttributesW(windowsTarget.c_str()) == INVALID_FILE_ATTRIBUTES && GetTickCount() - start < 15000) Sleep(50);
+  EXPECT_NE(GetFileAttributesW(windowsTarget.c_str()), INVALID_FILE_ATTRIBUTES) << target;
 }
 
 int Scaled(int value) { return ScaleToDpi(value, ScreenDpi()); }

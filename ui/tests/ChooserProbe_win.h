@@ -52,6 +52,8 @@ RECT ScreenBounds(HWND window, ChooserId id);
 POINT ScreenCentre(HWND window, ChooserId id);
 // The client area's size.
 Extent ClientSize(HWND window);
+// Saves the window's client area as <build>/screenshots/<name>.png and waits for it.
+void SaveClientScreenshot(HWND window, const std::string& name);
 // A length of the 96-DPI design at the screen's DPI.
 int Scaled(int value);
 Bounds Scaled(const Bounds& design);

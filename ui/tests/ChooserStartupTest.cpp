@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "link/TorrentParser.h"
 #include "platform/Exception.h"
 #include "platform/RegistryMemory.h"
 #include "platform/tests/RegistryBackends.h"
@@ -37,6 +38,144 @@ TEST(TorrentNameSource, TakesTheDisplayNameOfAMagnetLinkUnchanged) {
 TEST(TorrentNameSource, TakesAnythingElseWhole) {
   EXPECT_EQ(TorrentNameSource("C:\\dl\\A&dn=B.torrent", false), "C:\\dl\\A&dn=B.torrent");
   EXPECT_EQ(TorrentNameSource("", false), "");
+}
+
+// --- what the torrent file holds -----------------------------------------------------------
+
+TorrentSummary Read(std::string name, uint64_t total, uint64_t files, uint64_t playable) {
+  return {TorrentStatus::Ok, std::move(name), total, files, playable};
+}
+TorrentSummary Unread(TorrentStatus status) {
+  TorrentSummary summary;
+  summary.status = status;
+  return summary;
+}
+
+// The parse decodes its source and keeps what follows the last "\" or ":": the source gives
+// it the name back whole, and nothing but those three characters is encoded.
+TEST(OwnNameParseSource, GivesTheParseBackTheNameWhole) {
+  struct Case {
+    const char* name;
+    const char* source;
+  };
+  const Case cases[] = {
+      {"Plain.Name.2010", "Plain.Name.2010"},
+      {"100% Pure", "100%25 Pure"},
+      {"%41%zz%", "%2541%25zz%25"},  // escapes and broken escapes stay text
+      {"AC\\DC Live", "AC%5CDC Live"},
+      {"Film: Part 2", "Film%3A Part 2"},
+      {"C:\\Films\\x", "C%3A%5CFilms%5Cx"},
+      {"a+b&c=d?e#f/g", "a+b&c=d?e#f/g"},  // "+" is no blank to the decoding
+      {"Настоящий детектив 進撃の巨人 ð¬", "Настоящий детектив 進撃の巨人 ð¬"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string source = OwnNameParseSource(c.name);
+    EXPECT_EQ(source, c.source);
+    EXPECT_EQ(source.find_first_of("\\:"), std::string::npos) << "the parse would cut there";
+    EXPECT_EQ(URLDecodeUTF8ANSI(source), c.name);
+  }
+  // Through the whole parse: the name as the big label shows it, a ":" and a "%" in it.
+  std::string cleanName, title, tags, year, site;
+  ParseTorrentName(OwnNameParseSource("Rock: 100% Live (2011) FLAC"), cleanName, title, tags, year, site);
+  EXPECT_EQ(cleanName, "Rock: 100% Live (2011) FLAC");
+  EXPECT_EQ(title, "Rock: 100% Live");
+  EXPECT_EQ(year, "2011");
+}
+
+TEST(ChooserShownName, ATorrentThatReadsIsNamedByItsOwnNameAndKeepsTheSiteOfItsFileName) {
+  const ShownName film{"The Quiet Harbor 2009 DVDRip XviD QRTZ", "The Quiet Harbor", " DVDRIP XVID", "2009", "QRTZ"};
+  const ShownName download{"download", "download", "", "", ""};
+  const ShownName tracker{"[rutracker org] t6143247", "t6143247", "", "", "rutracker org"};
+  struct Case {
+    const char* label;
+    std::string argument;
+    bool isMagnet;
+    std::optional<TorrentSummary> contents;
+    ShownName shown;
+  };
+  const std::string downloaded = "C:\\Users\\me\\Downloads\\download.torrent";
+  const std::string tagged = "C:\\Users\\me\\Downloads\\[rutracker.org].t6143247.torrent";
+  const Case cases[] = {
+      {"its own name", downloaded, false, Read("The.Quiet.Harbor.2009.DVDRip.XviD-QRTZ", 1, 1, 1), film},
+      {"the file's site when its own name has none", tagged, false, Read("Lantern Nights (1998) BRRip 720p", 1, 1, 1),
+       {"Lantern Nights (1998) BRRip 720p", "Lantern Nights", " BRRIP 720P", "1998", "rutracker org"}},
+      {"its own site first", tagged, false, Read("[Hollowreed] Lantern Nights", 1, 1, 1),
+       {"[Hollowreed] Lantern Nights", "Lantern Nights", "", "", "Hollowreed"}},
+      {"a colon in its own name", downloaded, false, Read("Blue Fields: Evening Songs 2011 FLAC", 1, 3, 3),
+       {"Blue Fields: Evening Songs 2011 FLAC", "Blue Fields: Evening Songs", " FLAC", "2011", ""}},
+      {"an own name of blanks", downloaded, false, Read("   ", 1, 1, 1), download},
+      {"no torrent", tagged, false, Unread(TorrentStatus::Malformed), tracker},
+      {"missing", downloaded, false, Unread(TorrentStatus::Missing), download},
+      {"unreadable", downloaded, false, Unread(TorrentStatus::Unreadable), download},
+      {"too large", downloaded, false, Unread(TorrentStatus::TooLarge), download},
+      {"not read", downloaded, false, std::nullopt, download},
+      {"a magnet link's display name", "magnet:?xt=urn:btih:1&dn=The.Quiet.Harbor.2009.DVDRip.XviD-QRTZ", true,
+       Read("Other", 1, 1, 1), film},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const ShownName shown = ChooserShownName(c.argument, c.isMagnet, c.contents);
+    EXPECT_EQ(shown.cleanName, c.shown.cleanName);
+    EXPECT_EQ(shown.title, c.shown.title);
+    EXPECT_EQ(shown.tags, c.shown.tags);
+    EXPECT_EQ(shown.year, c.shown.year);
+    EXPECT_EQ(shown.site, c.shown.site);
+  }
+}
+
+TEST(ChooserSizeLine, SaysTheSizeAndTheFilesOrThatTheFileIsNoTorrent) {
+  const NumberText byteSize = [](uint64_t n) { return "<" + std::to_string(n) + " B>"; };
+  const NumberText count = [](uint64_t n) { return "#" + std::to_string(n); };
+  const std::string torrent = "C:\\dl\\download.torrent";
+  struct Case {
+    const char* label;
+    std::string argument;
+    bool isMagnet;
+    std::optional<TorrentSummary> contents;
+    SizeLine line;
+  };
+  const Case cases[] = {
+      {"three files", torrent, false, Read("x", 4697620480u, 3, 1), {"<4697620480 B>, #3 files", false}},
+      {"one file", torrent, false, Read("x", 734003200, 1, 1), {"<734003200 B>, #1 file", false}},
+      {"no files", torrent, false, Read("x", 0, 0, 0), {"<0 B>, #0 files", false}},
+      {"no torrent", torrent, false, Unread(TorrentStatus::Malformed), {"This file is not a torrent.", true}},
+      {"missing", torrent, false, Unread(TorrentStatus::Missing), {}},
+      {"too large", torrent, false, Unread(TorrentStatus::TooLarge), {}},
+      {"unreadable", torrent, false, Unread(TorrentStatus::Unreadable), {}},
+      {"not read", torrent, false, std::nullopt, {}},
+      {"a magnet link's exact length", "magnet:?xt=urn:btih:1&xl=123456&dn=x", true, std::nullopt, {"<123456 B>", false}},
+      {"a magnet link without one", "magnet:?xt=urn:btih:1&dn=x", true, std::nullopt, {}},
+      {"a magnet link with a broken one", "magnet:?xt=urn:btih:1&xl=12k", true, std::nullopt, {}},
+      {"a torrent path is no magnet link", "C:\\dl\\x?xl=5.torrent", false, std::nullopt, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    const SizeLine line = ChooserSizeLine(c.argument, c.isMagnet, c.contents, byteSize, count);
+    EXPECT_EQ(line.text, c.line.text);
+    EXPECT_EQ(line.warning, c.line.warning);
+  }
+}
+
+TEST(InitialFocus, DownloadOnlyForATorrentThatHoldsNothingToPlay) {
+  struct Case {
+    const char* label;
+    std::optional<TorrentSummary> contents;
+    bool nothingToPlay;
+  };
+  const Case cases[] = {
+      {"an ISO and a text file", Read("x", 10, 2, 0), true},
+      {"no files at all", Read("x", 0, 0, 0), true},
+      {"one film among others", Read("x", 10, 5, 1), false},
+      {"no torrent", Unread(TorrentStatus::Malformed), false},
+      {"missing", Unread(TorrentStatus::Missing), false},
+      {"a magnet link", std::nullopt, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    EXPECT_EQ(NothingToPlay(c.contents), c.nothingToPlay);
+    EXPECT_EQ(InitialFocus(c.contents), c.nothingToPlay ? ChooserControl::pDownload : ChooserControl::pPlay);
+  }
 }
 
 TEST(ShowTranslateLink, OnlyWithoutCatalogueAndForLanguagesOtherThanEnglish) {

@@ -16,6 +16,7 @@
 #include "platform/Utf8Text.h"
 #include "ui/TextFit.h"
 #include "ui/tests/ChooserProbe_win.h"
+#include "ui/tests/TestTorrents_win.h"
 
 namespace qv::test {
 namespace {
@@ -73,7 +74,8 @@ bool IsIcon(int id) {
 }
 bool IsPanel(int id) { return id == static_cast<int>(ChooserId::pPlay) || id == static_cast<int>(ChooserId::pDownload); }
 bool IsLabel(int id) {
-  return (id < static_cast<int>(ChooserId::bSelectApp) && !IsPanel(id)) || id == static_cast<int>(ChooserId::lUnstarted);
+  return (id < static_cast<int>(ChooserId::bSelectApp) && !IsPanel(id)) || id == static_cast<int>(ChooserId::lUnstarted) ||
+         id == static_cast<int>(ChooserId::lSize);
 }
 
 // Every shown text keeps to its own place and the client area, crosses no other control
@@ -177,6 +179,10 @@ std::string LongName() {
 TEST_F(ChooserTexts, EveryTextKeepsToItsPlaceAndEndsWithAnEllipsisWhereCut) {
   const std::string longName = LongName();
   ASSERT_EQ(Utf8Length(longName), 300u);
+  // The same name as a torrent's own: the line of its size takes the name's last row.
+  const std::string longTorrent = MakeTempDir("fit") + "download.torrent";
+  ASSERT_TRUE(WriteBytes(longTorrent, MultiFileTorrent(longName.substr(0, longName.size() - 8),
+                                                       {{{"a.mkv"}, 1000}, {{"b.mkv"}, 2000}})));
   struct Case {
     const char* language;
     std::string argument;
@@ -188,6 +194,7 @@ TEST_F(ChooserTexts, EveryTextKeepsToItsPlaceAndEndsWithAnEllipsisWhereCut) {
       {"de", "C:\\x\\" + longName, "fit-german-300"},
       {"en", "C:\\x\\" + longName, "fit-english-300"},
       {"de", "C:\\x\\" + longName, "fit-scrolled-300", true},
+      {"de", longTorrent, "fit-german-torrent-300"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.language) + " " + c.screenshot);
@@ -206,7 +213,7 @@ TEST_F(ChooserTexts, EveryTextKeepsToItsPlaceAndEndsWithAnEllipsisWhereCut) {
       ASSERT_TRUE(DescribeControl(window, ChooserId::lTranslateTo).visible);
     }
     ExpectTextsKeepToTheirPlaces(window, c.screenshot);
-    if (c.argument.size() > 200) {
+    if (c.argument.size() > 200 || c.argument == longTorrent) {
       const ControlDescription name = DescribeControl(window, ChooserId::lName);
       EXPECT_TRUE(name.shownText.ends_with(kEllipsis)) << name.shownText;
       EXPECT_GE(std::count(name.shownText.begin(), name.shownText.end(), '\n'), 1) << "one line only";
@@ -290,7 +297,8 @@ struct Share {
   double part = 0;
 };
 
-// In every language, for a torrent file and a magnet link: the texts are the catalogue's,
+// In every language, for a torrent file that is not there, a magnet link with its size, a
+// torrent with nothing to play and a file that is no torrent: the texts are the catalogue's,
 // each keeps to its place and crosses nothing, and none but a long name is cut where it fits
 // in the font at hand. Each translation fits its place in the reference font.
 TEST_F(ChooserTexts, EveryLanguageShowsItsCatalogueTextsWholeInTheirPlaces) {
@@ -298,10 +306,17 @@ TEST_F(ChooserTexts, EveryLanguageShowsItsCatalogueTextsWholeInTheirPlaces) {
   std::cout << "fonts at hand: \"Segoe UI\" is drawn as \"" << FaceAtHand({"Segoe UI", 11}) << "\", \"MS Sans Serif\" as \""
             << FaceAtHand({"MS Sans Serif", 11}) << "\"" << std::endl;
   const std::string torrent = "C:\\x\\The.Quiet.Harbor.2009.DVDRip.XviD-QRTZ.torrent";
-  const std::string magnet = "magnet:?xt=urn:btih:0123&dn=Some.Movie.2010.720p.BluRay.x264-GRP&tr=udp%3A%2F%2Fx";
+  const std::string magnet =
+      "magnet:?xt=urn:btih:0123&dn=Some.Movie.2010.720p.BluRay.x264-GRP&xl=4697620480&tr=udp%3A%2F%2Fx";
+  const std::string dir = MakeTempDir("texts");
+  const std::string nothingToPlay = dir + "download.torrent", notATorrent = dir + "[rutracker.org].t6143247.torrent";
+  ASSERT_TRUE(WriteBytes(nothingToPlay, MultiFileTorrent("Quiet.Linux.24.04.Desktop.amd64",
+                                                         {{{"quiet-24.04-desktop-amd64.iso"}, 5700000000u},
+                                                          {{"README.txt"}, 2048}})));
+  ASSERT_TRUE(WriteBytes(notATorrent, kLoginPage));
   for (const char* language : kLanguages) {
     Share widest;
-    for (const std::string& argument : {torrent, magnet}) {
+    for (const std::string& argument : {torrent, magnet, nothingToPlay, notATorrent}) {
       const std::string trace = std::string(language) + " " + argument;
       SCOPED_TRACE(trace);
       UseLanguage(language);
@@ -315,7 +330,15 @@ TEST_F(ChooserTexts, EveryLanguageShowsItsCatalogueTextsWholeInTheirPlaces) {
       ASSERT_NE(window, nullptr);
       EXPECT_EQ(TextOf(window), Tr("Please select an action for the torrent file"));
       EXPECT_EQ(DescribeControl(window, ChooserId::lPlay).text, Tr("Play && Download"));
-      EXPECT_EQ(DescribeControl(window, ChooserId::lPlayBy).text, Tr("by Zantrope"));
+      EXPECT_EQ(DescribeControl(window, ChooserId::lPlayBy).text,
+                argument == nothingToPlay ? Tr("nothing to play in this torrent") : Tr("by Zantrope"));
+      std::string size;
+      if (argument == magnet) size = SystemByteSize(4697620480u);
+      if (argument == nothingToPlay)
+        size = FillIn(TrN("%s, %s file", "%s, %s files", 2), {SystemByteSize(5700000000u + 2048), "2"});
+      if (argument == notATorrent) size = Tr("This file is not a torrent.");
+      EXPECT_EQ(DescribeControl(window, ChooserId::lSize).text, size);
+      EXPECT_EQ(DescribeControl(window, ChooserId::lSize).visible, !size.empty());
       EXPECT_EQ(DescribeControl(window, ChooserId::lDownload).text, Tr("Download only"));
       EXPECT_EQ(DescribeControl(window, ChooserId::lDownloadBy).text,
                 Tr("by ") + " " + Tr("another app. Click to select"));

@@ -77,7 +77,7 @@ TEST(Palette, EveryTextKeepsItsContrastInBothModes) {
     std::vector<Pair> pairs;
     for (const auto& [name, colour] : std::vector<std::pair<const char*, Rgb>>{
              {"name", p.text}, {"tags and year", p.grayText}, {"site and translate links", p.link},
-             {"Remember my choice", p.checkText}}) {
+             {"not a torrent", p.warning}, {"Remember my choice", p.checkText}}) {
       pairs.push_back({name, colour, top, kTextContrast});
       pairs.push_back({name, colour, bottom, kTextContrast});
     }
@@ -100,6 +100,16 @@ TEST(Palette, EveryTextKeepsItsContrastInBothModes) {
           << (mode == ColourMode::Dark ? "dark: " : "light: ") << pair.what << " " << Name(pair.colour) << " on "
           << Name(pair.behind) << " is " << ContrastRatio(pair.colour, pair.behind);
     }
+  }
+}
+
+// The line that says a file is no torrent reads as a warning: red, unlike every other text.
+TEST(Palette, TheWarningIsRedInBothModes) {
+  for (const ColourMode mode : {ColourMode::Light, ColourMode::Dark}) {
+    const Palette p = MakePalette(mode, DefaultSystemColours());
+    EXPECT_GT(p.warning.red, p.warning.green + 90) << Name(p.warning);
+    EXPECT_GT(p.warning.red, p.warning.blue + 90) << Name(p.warning);
+    for (const Rgb other : {p.text, p.grayText, p.link}) EXPECT_NE(p.warning, other);
   }
 }
 
@@ -144,6 +154,12 @@ TEST(Palette, HighContrastTakesTheUsersColoursAsTheyAre) {
   EXPECT_EQ(p.link, black.hotLight);
   EXPECT_EQ(p.playGlyph, black.windowText);
   EXPECT_FALSE(p.flatButtons);
+  // The warning too, with the contrast the user chose for every text, black or white.
+  for (const SystemColours& scheme : {black, DefaultSystemColours()}) {
+    const Palette chosen = MakePalette(ColourMode::HighContrast, scheme);
+    EXPECT_EQ(chosen.warning, scheme.windowText);
+    EXPECT_GE(ContrastRatio(chosen.warning, chosen.backgroundTop), kTextContrast);
+  }
 }
 
 TEST(Palette, GradientRunsInThirtyTwoStepsFromTopToBottom) {
