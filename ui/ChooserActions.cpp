@@ -11,7 +11,21 @@ namespace qv {
 namespace {
 
 bool IsPressKey(unsigned key) { return key == kKeySpace || key == kKeyEnter; }
-bool IsActionKey(unsigned key) { return IsPressKey(key) || key == kKeyEscape; }
+
+// The panel whose action a key runs wherever the focus is: 1 plays, 2 downloads.
+ChooserControl PanelOfKey(unsigned key) {
+  if (key == kKey1 || key == kKeyNumpad1) return ChooserControl::pPlay;
+  if (key == kKey2 || key == kKeyNumpad2) return ChooserControl::pDownload;
+  return ChooserControl::None;
+}
+
+bool IsActionKey(unsigned key) {
+  return IsPressKey(key) || key == kKeyEscape || PanelOfKey(key) != ChooserControl::None;
+}
+
+bool InDownloadPanel(ChooserControl control) {
+  return control == ChooserControl::pDownload || control == ChooserControl::bSelectApp;
+}
 
 }  // namespace
 
@@ -76,23 +90,49 @@ void ChooserActions::sDownloadMouseUp() {
 }
 
 void ChooserActions::bSelectAppClick() {
-  const std::optional<std::string> chosen = view_.RunOpenDialog(view_.DownloadHandler());
-  if (!chosen) return;
-  // As the client, this program would hand every open of the kind back to itself, without
-  // end; the uninstaller would uninstall.
-  if (IsSelfOrUninstaller(*chosen, view_.ExeName())) {
-    view_.ShowRefusedClient(RefusedClientText(*chosen));
+  // Looked for now rather than at start-up, which stays as quick as it was.
+  std::vector<DownloadClient> clients = FindDownloadClients(view_.IsMagnet(), view_.ExeName());
+  if (clients.empty()) {
+    PickThroughDialog();
     return;
   }
-  view_.SetDownloadHandler(*chosen);
+  OrderForMenu(clients, view_.DownloadHandler());
+  const std::optional<size_t> chosen = view_.RunClientMenu(ClientMenuItems(clients, view_.DownloadHandler()));
+  if (!chosen) return;
+  if (*chosen < clients.size())
+    PickClient(clients[*chosen].program);
+  else if (*chosen == clients.size())
+    PickThroughDialog();
+}
+
+void ChooserActions::PickThroughDialog() {
+  if (const std::optional<std::string> chosen = view_.RunOpenDialog(view_.DownloadHandler())) PickClient(*chosen);
+}
+
+void ChooserActions::PickClient(const std::string& program) {
+  // As the client, this program would hand every open of the kind back to itself, without
+  // end; the uninstaller would uninstall.
+  if (IsSelfOrUninstaller(program, view_.ExeName())) {
+    view_.ShowRefusedClient(RefusedClientText(program));
+    return;
+  }
+  view_.SetDownloadHandler(program);
   // Stored whether or not the choice is to be remembered: start-up offers it next time.
-  SaveDefaultAssociation(*chosen, view_.IsMagnet());
+  SaveDefaultAssociation(program, view_.IsMagnet());
 }
 
 void ChooserActions::bCancelClick() { view_.Close(); }
 
 void ChooserActions::FormKeyDown(unsigned key) {
   if (IsActionKey(key)) keysDown_.insert(key);
+  if (const ChooserControl panel = PanelOfKey(key); panel != ChooserControl::None) {
+    lPlayMouseDown(panel);
+    return;
+  }
+  if (key == kKeyF4 && InDownloadPanel(view_.FocusedControl())) {
+    bSelectAppClick();
+    return;
+  }
   if (!IsPressKey(key)) return;
   const ChooserControl focused = view_.FocusedControl();
   if (focused == ChooserControl::pPlay || focused == ChooserControl::pDownload) lPlayMouseDown(focused);
@@ -104,12 +144,23 @@ void ChooserActions::FormKeyUp(unsigned key) {
     view_.Close();
     return;
   }
+  if (const ChooserControl panel = PanelOfKey(key); panel != ChooserControl::None) {
+    if (panel == ChooserControl::pPlay)
+      lRunPlayMouseUp();
+    else
+      sDownloadMouseUp();
+    return;
+  }
   if (!IsPressKey(key)) return;
   switch (view_.FocusedControl()) {
     case ChooserControl::pPlay: lRunPlayMouseUp(); break;
     case ChooserControl::pDownload: sDownloadMouseUp(); break;
     default: break;  // buttons and the check box act by themselves
   }
+}
+
+void ChooserActions::FormSysKeyDown(unsigned key) {
+  if (key == kKeyDown && InDownloadPanel(view_.FocusedControl())) bSelectAppClick();
 }
 
 void ChooserActions::lSiteClick() { OpenPage(SiteSearchAddress(view_.SiteText())); }

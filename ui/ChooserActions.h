@@ -8,6 +8,9 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "ui/ClientMenu.h"
 
 namespace qv {
 
@@ -18,6 +21,10 @@ enum class ChooserControl { None, pPlay, pDownload, bSelectApp, cbRemember, bCan
 inline constexpr unsigned kKeyEnter = 0x0D;   // VK_RETURN
 inline constexpr unsigned kKeyEscape = 0x1B;  // VK_ESCAPE
 inline constexpr unsigned kKeySpace = 0x20;   // VK_SPACE
+inline constexpr unsigned kKeyDown = 0x28;    // VK_DOWN
+inline constexpr unsigned kKey1 = 0x31, kKey2 = 0x32;              // the digit keys 1 and 2
+inline constexpr unsigned kKeyNumpad1 = 0x61, kKeyNumpad2 = 0x62;  // VK_NUMPAD1, VK_NUMPAD2
+inline constexpr unsigned kKeyF4 = 0x73;      // VK_F4
 
 // What the actions need from the chooser window.
 class ChooserView {
@@ -53,6 +60,9 @@ class ChooserView {
   // OpenDialog, modal, its file name preset to `fileName`: the chosen path, or nothing when
   // the user cancelled.
   virtual std::optional<std::string> RunOpenDialog(const std::string& fileName) = 0;
+  // The client menu under bSelectApp, modal: the index of the item chosen, or nothing when
+  // the user closed it without choosing.
+  virtual std::optional<size_t> RunClientMenu(const std::vector<ClientMenuItem>& items) = 0;
   // The launch error dialog: modal, centred on the screen, caption "Error", an error icon,
   // one "OK" button, this text.
   virtual void ShowLaunchError(const std::string& message) = 0;
@@ -80,22 +90,31 @@ class ChooserActions {
   // This program and its uninstaller count as none: they would hand the argument back here,
   // or uninstall.
   void sDownloadMouseUp();
-  // Client picking through the open-file dialog. This program, a copy of it or its
-  // uninstaller is refused with a message, and nothing changes.
+  // Client picking: the menu of the clients the system knows for the kind, whose last item
+  // "Another app…" (and, when there is no client, the click itself) opens the open-file
+  // dialog. This program, a copy of it or its uninstaller is refused with a message, and
+  // nothing changes.
   void bSelectAppClick();
   void bCancelClick();
   // Key preview: Space and Enter press the focused panel on key down and run its action on
-  // key up; Escape closes on key up. Other keys and other controls are left alone. A key up
-  // acts only after its key down reached this window: the release of a key that another
-  // window took (Enter or Escape closing a dialog, the Enter that opened this program) is
-  // no choice made here.
+  // key up; the keys 1 and 2 do the same for Play and Download wherever the focus is; Escape
+  // closes on key up; F4 in the Download panel opens the client menu. Other keys and other
+  // controls are left alone. A key up acts only after its key down reached this window: the
+  // release of a key that another window took (Enter or Escape closing a dialog, a digit
+  // choosing in the menu, the Enter that opened this program) is no choice made here.
   void FormKeyDown(unsigned key);
   void FormKeyUp(unsigned key);
+  // A key pressed with Alt: Alt+Down in the Download panel opens the client menu.
+  void FormSysKeyDown(unsigned key);
   // The links: a web search for the site text, and the translation page.
   void lSiteClick();
   void lTranslateToClick();
 
  private:
+  // Makes the program the download client, stored for the kind; this program, a copy of it
+  // and its uninstaller are refused.
+  void PickClient(const std::string& program);
+  void PickThroughDialog();
   // With the program's own open command when one is known (not empty).
   void Launch(const std::string& programPath, const std::string& command = {});
   // A client to launch: a file exists there, and it is neither this program nor its uninstaller.

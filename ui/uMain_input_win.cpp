@@ -60,6 +60,9 @@ LRESULT TfMain::PreTranslate(MSG& message) {
   } else if (message.message == WM_KEYUP) {
     FormKeyUp(message.wParam);
     if (Window() == nullptr) return kPreTranslateDone;
+  } else if (message.message == WM_SYSKEYDOWN) {
+    FormSysKeyDown(message.wParam);
+    if (Window() == nullptr) return kPreTranslateDone;
   }
   return kPreTranslateDispatch;
 }

@@ -18,6 +18,7 @@
 #include "platform/TranslateWindow_win.h"
 #include "platform/Window_win.h"
 #include "ui/ChooserStartup.h"
+#include "ui/ClientMenu_win.h"
 #include "ui/Contrast_win.h"
 #include "ui/WindowPlacement.h"
 
@@ -323,6 +324,7 @@ void TfMain::lSiteClick() { actions_.lSiteClick(); }
 void TfMain::lTranslateToClick() { actions_.lTranslateToClick(); }
 void TfMain::FormKeyDown(WPARAM key) { actions_.FormKeyDown(static_cast<unsigned>(key)); }
 void TfMain::FormKeyUp(WPARAM key) { actions_.FormKeyUp(static_cast<unsigned>(key)); }
+void TfMain::FormSysKeyDown(WPARAM key) { actions_.FormSysKeyDown(static_cast<unsigned>(key)); }
 
 void TfMain::pPlayEnter() { pPlay.SetOutlineDotted(true); }
 void TfMain::pPlayExit() { pPlay.SetOutlineDotted(false); }
@@ -439,6 +441,11 @@ LRESULT TfMain::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
       UpdateFocusCues(LOWORD(wParam), HIWORD(wParam));
       DefaultHandling(message, wParam, lParam);
       return 0;
+    case WM_MEASUREITEM:
+    case WM_DRAWITEM:
+      // The icons of the client menu (ui/ClientMenu_win.h).
+      if (const std::optional<LRESULT> answer = ClientMenuOwnerMessage(message, lParam)) return *answer;
+      break;
     case WM_GETOBJECT:
       if (static_cast<LONG>(lParam) == OBJID_CLIENT) {
         if (const LRESULT answer = accessible_.Answer(wParam)) return answer;

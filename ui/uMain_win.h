@@ -60,6 +60,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   void FormPaint(HDC dc, const RECT& area);
   void FormKeyDown(WPARAM key);
   void FormKeyUp(WPARAM key);
+  void FormSysKeyDown(WPARAM key);
   void lPlayMouseDown(TPanel& panel);
   void lPlayMouseUp(TPanel& panel);
   void lRunPlayMouseUp();
@@ -88,6 +89,7 @@ class TfMain : public TWindowBase, public TControlHost, public ChooserView, publ
   bool PanelPressed(ChooserControl panel) const override;
   void SetPanelPressed(ChooserControl panel, bool pressed) override;
   std::optional<std::string> RunOpenDialog(const std::string& fileName) override;
+  std::optional<size_t> RunClientMenu(const std::vector<ClientMenuItem>& items) override;  // uMain_menu_win.cpp
   void ShowLaunchError(const std::string& message) override;
   void ShowRefusedClient(const std::string& message) override;
   void Close() override;

@@ -505,6 +505,7 @@ class DownloadView : public ChooserView {
   bool PanelPressed(ChooserControl) const override { return false; }
   void SetPanelPressed(ChooserControl, bool) override {}
   std::optional<std::string> RunOpenDialog(const std::string&) override { return std::nullopt; }
+  std::optional<size_t> RunClientMenu(const std::vector<ClientMenuItem>&) override { return std::nullopt; }
   void ShowLaunchError(const std::string& message) override { ADD_FAILURE() << message; }
   void ShowRefusedClient(const std::string& message) override { ADD_FAILURE() << message; }
   void Close() override { ++closes; }

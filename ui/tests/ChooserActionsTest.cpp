@@ -64,6 +64,11 @@ class RecordingView : public ChooserView {
     dialogPresets.push_back(fileName);
     return dialogAnswer;
   }
+  std::optional<size_t> RunClientMenu(const std::vector<ClientMenuItem>& items) override {
+    menus.push_back(items);
+    if (!menuAnswer) return std::nullopt;
+    return *menuAnswer < 0 ? items.size() - 1 : static_cast<size_t>(*menuAnswer);
+  }
   void ShowLaunchError(const std::string& message) override { errors.push_back(message); }
   void ShowRefusedClient(const std::string& message) override { refusals.push_back(message); }
   void Close() override { ++closes; }
@@ -77,10 +82,12 @@ class RecordingView : public ChooserView {
   ChooserControl focused = ChooserControl::pPlay;
   std::set<ChooserControl> pressed;
   std::optional<std::string> dialogAnswer;  // what the user picks; nothing: cancel
+  std::optional<int> menuAnswer;  // the item chosen, -1 the last ("Another app…"); nothing: closed
 
   std::vector<std::string> looks;
   std::vector<std::string> handlersSet;
   std::vector<std::string> dialogPresets;
+  std::vector<std::vector<ClientMenuItem>> menus;
   std::vector<std::string> errors;
   std::vector<std::string> refusals;
   int closes = 0;
@@ -256,6 +263,244 @@ TEST_F(ChooserActionsTest, SelectAppStoresTheClientOfThisKindEvenUnticked) {
   EXPECT_EQ(view_.closes, 0);
 }
 
+// --- the client menu ---------------------------------------------------------------------------
+
+constexpr const char* kFetcher = "C:\\Clients\\Fetcher\\fetcher.exe";
+constexpr const char* kPico = "C:\\Clients\\Pico\\pico.exe";
+constexpr const char* kBigly = "C:\\Clients\\Bigly\\bigly.exe";
+
+// Three clients declared the ways programs declare themselves: Fetcher registered with its
+// capabilities for both kinds, Pico in the extension's OpenWithProgids and as the owner of the
+// magnet record, Bigly under Applications with the types it opens. Quorvane's own copy is
+// registered too, and must not show.
+class ChooserClientMenuTest : public ChooserActionsTest {
+ protected:
+  void SetUp() override {
+    shell_.files = {kFetcher, kPico, kBigly, view_.exeName};
+    Put(RegRoot::LocalMachine, "Software\\RegisteredApplications", "Fetcher", "Software\\Fetcher\\Capabilities");
+    Put(RegRoot::LocalMachine, "Software\\Fetcher\\Capabilities", "ApplicationName", "Fetcher");
+    Put(RegRoot::LocalMachine, "Software\\Fetcher\\Capabilities\\FileAssociations", ".torrent", "Fetcher.Torrent");
+    Put(RegRoot::LocalMachine, "Software\\Fetcher\\Capabilities\\UrlAssociations", "magnet", "Fetcher.Magnet");
+    Classes(RegRoot::LocalMachine, "Fetcher.Torrent\\shell\\open\\command", "", FetcherCommand(false));
+    Classes(RegRoot::LocalMachine, "Fetcher.Magnet\\shell\\open\\command", "", FetcherCommand(true));
+    Classes(RegRoot::CurrentUser, ".torrent\\OpenWithProgids", "Pico.Torrent", "");
+    Classes(RegRoot::CurrentUser, ".torrent\\OpenWithProgids", "Quorvane.Torrent", "");
+    Classes(RegRoot::CurrentUser, "Pico.Torrent\\shell\\open\\command", "", std::string("\"") + kPico + "\" \"%1\"");
+    Classes(RegRoot::CurrentUser, "Quorvane.Torrent\\shell\\open\\command", "", "\"" + view_.exeName + "\" \"%1\"");
+    Classes(RegRoot::CurrentUser, "Magnet\\shell\\open\\command", "", std::string("\"") + kPico + "\" \"%1\"");
+    Classes(RegRoot::LocalMachine, "Applications\\bigly.exe", "FriendlyAppName", "Bigly & Sons");
+    Classes(RegRoot::LocalMachine, "Applications\\bigly.exe\\SupportedTypes", ".torrent", "");
+    Classes(RegRoot::LocalMachine, "Applications\\bigly.exe\\shell\\open\\command", "", std::string("\"") + kBigly + "\" \"%1\"");
+  }
+  static std::string FetcherCommand(bool magnet) {
+    return std::string("\"") + kFetcher + (magnet ? "\" --magnet \"%1\"" : "\" --add \"%1\"");
+  }
+  void Put(RegRoot root, const std::string& key, std::string_view name, const std::string& data) {
+    registry_.CreateKey(root, key, regaccess::kAllAccess)->SetValue(name, regtype::kSz, data + '\0');
+  }
+  void Classes(RegRoot root, const std::string& key, std::string_view name, const std::string& data) {
+    Put(root, "Software\\Classes\\" + key, name, data);
+  }
+  struct Shown {
+    std::string text, program;
+    bool checked, separatorBefore;
+    bool operator==(const Shown&) const = default;
+  };
+  std::vector<Shown> ShownMenu(size_t which = 0) {
+    std::vector<Shown> shown;
+    if (which >= view_.menus.size()) return shown;
+    for (const ClientMenuItem& item : view_.menus[which])
+      shown.push_back({item.text, item.program, item.checked, item.separatorBefore});
+    return shown;
+  }
+};
+
+TEST_F(ChooserClientMenuTest, ListsTheKindsClientsWithTheCurrentOneTickedFirstAndTheOthersByName) {
+  struct Case {
+    const char* label;
+    std::string argument, current;
+    std::vector<Shown> menu;
+  };
+  const Case cases[] = {
+      {"torrent, Pico current",
+       "C:\\Torrents\\a.torrent",
+       kPico,
+       {{"&1 pico", kPico, true, false},
+        {"&2 Bigly && Sons", kBigly, false, false},
+        {"&3 Fetcher", kFetcher, false, false},
+        {"&Another app…", "", false, true}}},
+      {"magnet, no current client", kMagnet, "", {{"&1 Fetcher", kFetcher, false, false}, {"&2 pico", kPico, false, false},
+                                                  {"&Another app…", "", false, true}}},
+      {"torrent, a current client the system does not list",
+       "C:\\Torrents\\a.torrent",
+       "C:\\Gone\\old.exe",
+       {{"&1 Bigly && Sons", kBigly, false, false},
+        {"&2 Fetcher", kFetcher, false, false},
+        {"&3 pico", kPico, false, false},
+        {"&Another app…", "", false, true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    view_.menus.clear();
+    view_.torrentParam = c.argument;
+    view_.downloadHandler = c.current;
+    actions_.bSelectAppClick();
+    ASSERT_EQ(view_.menus.size(), 1u);
+    EXPECT_EQ(ShownMenu(), c.menu);
+    EXPECT_TRUE(view_.dialogPresets.empty()) << "the dialog waits for Another app…";
+    EXPECT_TRUE(view_.handlersSet.empty()) << "closing the menu chooses nothing";
+    EXPECT_FALSE(Stored());
+  }
+}
+
+TEST_F(ChooserClientMenuTest, ChoosingAClientStoresItForTheKindAndNamesItButLaunchesNothing) {
+  for (const bool magnet : {false, true}) {
+    SCOPED_TRACE(magnet ? "magnet" : "torrent");
+    registry_.DeleteKeyTree(RegRoot::CurrentUser, "Software\\Velmarc");
+    view_ = RecordingView{};
+    view_.torrentParam = magnet ? kMagnet : "C:\\Torrents\\a.torrent";
+    view_.downloadHandler = kPico;
+    view_.menuAnswer = 1;  // torrent: Bigly & Sons, magnet: Fetcher
+    const std::string chosen = magnet ? kFetcher : kBigly;
+    actions_.bSelectAppClick();
+    EXPECT_EQ(view_.handlersSet, std::vector<std::string>{chosen});
+    EXPECT_EQ(Setting(magnet ? "DefaultAssociationMagnet" : "DefaultAssociation"), chosen);
+    EXPECT_EQ(Setting(magnet ? "DefaultAssociation" : "DefaultAssociationMagnet"), std::nullopt);
+    EXPECT_TRUE(view_.dialogPresets.empty());
+    EXPECT_TRUE(shell_.launches.empty());
+    EXPECT_EQ(view_.closes, 0);
+    EXPECT_FALSE(UserClasses("Torrent File")) << "unticked or not, picking hands nothing over";
+  }
+}
+
+TEST_F(ChooserClientMenuTest, AnotherAppOpensTheFileDialogAtTheCurrentClient) {
+  struct Case {
+    const char* label;
+    std::optional<std::string> picked;
+  };
+  const Case cases[] = {{"a program picked", std::string("D:\\Portable\\Tiny\\tiny.exe")}, {"cancelled", std::nullopt}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    registry_.DeleteKeyTree(RegRoot::CurrentUser, "Software\\Velmarc");
+    view_ = RecordingView{};
+    view_.downloadHandler = kPico;
+    view_.menuAnswer = -1;
+    view_.dialogAnswer = c.picked;
+    actions_.bSelectAppClick();
+    EXPECT_EQ(view_.menus.size(), 1u);
+    EXPECT_EQ(view_.dialogPresets, std::vector<std::string>{kPico});
+    EXPECT_EQ(view_.downloadHandler, c.picked.value_or(kPico));
+    EXPECT_EQ(Setting("DefaultAssociation"), c.picked);
+  }
+}
+
+TEST_F(ChooserClientMenuTest, DownloadWithoutAClientOffersTheMenuAndLaunchesTheChosenOneWithItsOwnCommand) {
+  view_.menuAnswer = 0;  // Bigly & Sons: first by name, none current
+  view_.downloadHandler = "";
+  actions_.sDownloadMouseUp();
+  ASSERT_EQ(view_.menus.size(), 1u);
+  EXPECT_EQ(ShownMenu()[0], (Shown{"&1 Bigly && Sons", kBigly, false, false}));
+  EXPECT_TRUE(view_.dialogPresets.empty());
+  EXPECT_EQ(Setting("DefaultAssociation"), kBigly);
+  ASSERT_EQ(shell_.launches.size(), 1u);
+  EXPECT_EQ(shell_.launches[0].file, kBigly);
+  EXPECT_EQ(view_.closes, 1);
+
+  // Fetcher for a magnet link: started through the command it declared for links.
+  view_ = RecordingView{};
+  shell_.launches.clear();
+  view_.torrentParam = kMagnet;
+  view_.menuAnswer = 0;
+  actions_.sDownloadMouseUp();
+  ASSERT_EQ(shell_.launches.size(), 1u);
+  EXPECT_EQ(shell_.launches[0].file, kFetcher);
+  EXPECT_EQ(shell_.launches[0].parameters, std::string("--magnet \"") + kMagnet + "\"");
+  EXPECT_EQ(Setting("DefaultAssociationMagnet"), kFetcher);
+}
+
+TEST_F(ChooserClientMenuTest, DownloadWithoutAClientClosingTheMenuChangesNothing) {
+  view_.remember = true;
+  actions_.sDownloadMouseUp();
+  EXPECT_EQ(view_.menus.size(), 1u);
+  EXPECT_TRUE(view_.dialogPresets.empty());
+  EXPECT_TRUE(shell_.launches.empty());
+  EXPECT_EQ(view_.closes, 0);
+  EXPECT_FALSE(Stored());
+}
+
+// With no client known to the system, the menu would hold "Another app…" alone: the dialog
+// opens at once.
+TEST_F(ChooserActionsTest, WithoutAnyClientKnownTheClientButtonAndDownloadOpenTheDialogAtOnce) {
+  shell_.files = {view_.exeName};
+  registry_.CreateKey(RegRoot::CurrentUser, "Software\\Classes\\.torrent\\OpenWithProgids", regaccess::kAllAccess)
+      ->SetValue("Quorvane.Torrent", regtype::kSz, std::string(1, '\0'));
+  registry_.CreateKey(RegRoot::CurrentUser, "Software\\Classes\\Quorvane.Torrent\\shell\\open\\command", regaccess::kAllAccess)
+      ->SetValue("", regtype::kSz, "\"" + view_.exeName + "\" \"%1\"" + '\0');
+  actions_.bSelectAppClick();
+  actions_.sDownloadMouseUp();
+  EXPECT_TRUE(view_.menus.empty());
+  EXPECT_EQ(view_.dialogPresets.size(), 2u);
+}
+
+// The keys of the window: 1 and 2 run Play and Download wherever the focus is, as Space does
+// on the focused panel; F4 and Alt+Down open the client menu in the Download panel only.
+TEST_F(ChooserClientMenuTest, TheDigitKeysRunTheirPanelAndF4OrAltDownOpenTheMenuInTheDownloadPanel) {
+  struct Case {
+    ChooserControl focused;
+    unsigned key;
+    bool alt;
+    std::string pressed;  // the panel whose pressed border the key down shows
+    std::string file;     // launched on key up
+    size_t menus;
+  };
+  const Case cases[] = {
+      {ChooserControl::pDownload, kKey1, false, "pPlay", kPlayer, 0},
+      {ChooserControl::bCancel, kKeyNumpad1, false, "pPlay", kPlayer, 0},
+      {ChooserControl::cbRemember, kKey2, false, "pDownload", kPico, 0},
+      {ChooserControl::pPlay, kKeyNumpad2, false, "pDownload", kPico, 0},
+      {ChooserControl::pPlay, kKey1, true, "", "", 0},  // Alt+1 is no key of the window
+      {ChooserControl::pDownload, kKeyF4, false, "", "", 1},
+      {ChooserControl::bSelectApp, kKeyF4, false, "", "", 1},
+      {ChooserControl::pDownload, kKeyDown, true, "", "", 1},
+      {ChooserControl::bSelectApp, kKeyDown, true, "", "", 1},
+      {ChooserControl::pPlay, kKeyF4, false, "", "", 0},
+      {ChooserControl::cbRemember, kKeyDown, true, "", "", 0},
+      {ChooserControl::pDownload, kKeyDown, false, "", "", 0},  // Down alone moves the focus
+  };
+  shell_.files.insert(kPlayer);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(Name(c.focused)) + " key " + std::to_string(c.key) + (c.alt ? " with Alt" : ""));
+    shell_.launches.clear();
+    view_ = RecordingView{};
+    view_.focused = c.focused;
+    view_.downloadHandler = kPico;
+    ChooserActions actions(view_);
+    if (c.alt)
+      actions.FormSysKeyDown(c.key);
+    else
+      actions.FormKeyDown(c.key);
+    EXPECT_EQ(view_.pressed.empty() ? "" : Name(*view_.pressed.begin()), c.pressed);
+    actions.FormKeyUp(c.key);
+    EXPECT_TRUE(view_.pressed.empty());
+    EXPECT_EQ(shell_.launches.empty() ? "" : shell_.launches[0].file, c.file);
+    EXPECT_EQ(view_.closes, c.file.empty() ? 0 : 1);
+    EXPECT_EQ(view_.menus.size(), c.menus);
+  }
+}
+
+// The release of a digit that chose in the menu (or whose press went to another window) runs
+// no panel.
+TEST_F(ChooserClientMenuTest, ADigitReleasedWithoutItsPressReachingTheWindowRunsNothing) {
+  shell_.files.insert(kPlayer);
+  view_.focused = ChooserControl::bSelectApp;
+  view_.downloadHandler = kPico;
+  actions_.FormKeyDown(kKeyF4);  // the menu opens; its digit 2 chooses
+  for (const unsigned key : {kKey1, kKey2, kKeyNumpad1, kKeyNumpad2, kKeyF4}) actions_.FormKeyUp(key);
+  EXPECT_TRUE(shell_.launches.empty());
+  EXPECT_TRUE(view_.pressed.empty());
+  EXPECT_EQ(view_.closes, 0);
+}
+
 // --- this program and its uninstaller are never the client ------------------------------------
 
 constexpr const char* kCopy = "D:\\Portable\\Quorvane\\quorvane.exe";
@@ -287,6 +532,7 @@ TEST_F(ChooserActionsTest, PickingRefusesThisProgramItsCopiesAndTheirUninstaller
       shell_.files.insert(c.alsoThere.begin(), c.alsoThere.end());
       view_.remember = true;
       view_.dialogAnswer = c.picked;
+      view_.menuAnswer = -1;  // "Another app…", where a menu shows
       if (!throughDownload) {
         SaveDefaultAssociation(kClient, false);
         view_.downloadHandler = kClient;
