@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Exception.h"
+#include "platform/VisualStyles_win.h"
 #include "platform/Window_win.h"
 
 namespace qv {
@@ -47,6 +48,7 @@ TWindowBase* TWindowBase::FromHandle(HWND window) {
 
 void TWindowBase::CreateHandle(const ClassInfo& windowClass, DWORD exStyle, DWORD style, const char* text,
                                const RECT& bounds, HWND parent, int id) {
+  UseVisualStyles();
   RegisterOnce(windowClass.name, windowClass.style, windowClass.cursor, WindowProc);
   const HWND created = CreateWindowExA(exStyle, windowClass.name, text, style, bounds.left, bounds.top,
                                        bounds.right - bounds.left, bounds.bottom - bounds.top, parent,
