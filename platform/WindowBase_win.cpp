@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Exception.h"
+#include "platform/SystemFunction_win.h"
 #include "platform/VisualStyles_win.h"
 #include "platform/Window_win.h"
 
@@ -26,10 +27,12 @@ void RegisterOnce(const char* name, UINT style, LPCSTR cursor, WNDPROC procedure
   }
 }
 
-// Functions of newer Windows versions, looked up at run time.
+// Functions of newer Windows versions, looked up at run time; null where user32 has none.
+// user32 itself may not be loaded yet: the program binds it at its first call.
 template <class Function>
 Function User32Function(const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
+  const HMODULE user32 = LoadSystemLibrary("user32.dll");  // stays loaded for the process
+  return user32 != nullptr ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
 }
 
 }  // namespace
