@@ -11,6 +11,7 @@
 #include "platform/Exception.h"
 #include "platform/HandOffMark.h"
 #include "platform/RtlText.h"
+#include "platform/VisualStyles_win.h"
 #include "platform/Window_win.h"
 #include "ui/Chooser_win.h"
 
@@ -39,6 +40,7 @@ int ShowFatalException(std::exception_ptr error) {
   char address[32];
   std::snprintf(address, sizeof address, "%p", reinterpret_cast<void*>(raiseAddress));
   const std::string head = "Exception " + className + " in module " + module + " at " + address + ".\r\n";
+  qv::UseVisualStyles();
   MessageBoxA(nullptr, (head + message).c_str(), "Application Error", MB_OK | MB_ICONERROR);
   return 1;
 }

@@ -17,6 +17,7 @@
 #include "platform/SystemFunction_win.h"
 #include "platform/Translate.h"
 #include "platform/TranslateWindow_win.h"
+#include "platform/VisualStyles_win.h"
 #include "platform/Window_win.h"
 
 namespace qv {
@@ -179,6 +180,7 @@ DWORD MainThreadId() { return mainThreadId; }
 TExceptionDialogMail::TExceptionDialogMail(HWND owner)
     : formFont_(MakeFont("MS Sans Serif", DEFAULT_PITCH | FF_SWISS)),
       detailsFont_(MakeFont("Courier New", FIXED_PITCH | FF_MODERN)) {
+  UseVisualStyles();
   RegisterDialogClass(WindowProc);
   RECT frame{0, 0, kDesignClientWidth, kDesignClientHeight};
   const DWORD style = WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | WS_CLIPCHILDREN;

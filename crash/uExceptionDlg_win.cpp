@@ -15,6 +15,7 @@
 #include "platform/WindowBase_win.h"
 #include "crash/HardwareExceptions_win.h"
 #include "platform/Exception.h"
+#include "platform/VisualStyles_win.h"
 #include "platform/Window_win.h"
 
 namespace qv {
@@ -270,6 +271,7 @@ void HookShowException(std::exception_ptr object, uintptr_t raiseAddress) {
     return;
   }
   const std::string text = "Exception " + described.className + " at " + PointerText(raiseAddress) + ".";
+  UseVisualStyles();
   MessageBoxA(MessageBoxOwner(), text.c_str(), "Error", MB_OK | MB_ICONERROR);
 }
 

@@ -1,4 +1,5 @@
 #include "platform/Exception.h"
+#include "platform/VisualStyles_win.h"
 #include "platform/Window_win.h"
 #include "platform/WindowBase_win.h"
 
@@ -44,6 +45,7 @@ HWND TApplication::Handle(POINT centre) {
     SetWindowPos(handle_, nullptr, centre.x, centre.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     return handle_;
   }
+  UseVisualStyles();
   WNDCLASSEXA windowClass{};
   windowClass.cbSize = sizeof windowClass;
   windowClass.lpfnWndProc = WindowProc;
@@ -145,6 +147,7 @@ void TApplication::ShowException(std::exception_ptr error) {
     message = "Unknown exception";
   }
   if (!message.empty() && message.back() != '.') message += '.';
+  UseVisualStyles();
   MessageBoxA(MessageBoxOwner(), message.c_str(), title_.c_str(), MB_OK | MB_ICONERROR);
 }
 

@@ -1,6 +1,7 @@
 #include <windows.h>
 
 #include "platform/MessageBox.h"
+#include "platform/VisualStyles_win.h"
 #include "platform/Window_win.h"
 
 namespace qv {
@@ -28,6 +29,7 @@ class WinMessageBoxes : public MessageBoxes {
 
   static int Run(std::string_view text, std::string_view caption, UINT style) {
     const std::string body(text), title(caption);
+    UseVisualStyles();
     return MessageBoxA(MessageBoxOwner(), body.c_str(), title.c_str(), style);
   }
 };

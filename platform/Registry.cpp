@@ -62,10 +62,17 @@ void TRegistry::WriteString(std::string_view name, std::string_view value) {
 }
 
 std::string TRegistry::ReadString(std::string_view name) {
-  uint32_t type = 0, size = 0;
-  if (key_ == nullptr || !key_->QueryValueInfo(name, type, size) || size == 0) return {};
+  if (key_ == nullptr) return {};
+  uint32_t type = 0;
   std::string data;
-  if (!key_->QueryValue(name, type, data)) throw ERegistryException(Quoted("Failed to get data for", name));
+  // One read gives the type and the data. Only when it fails is the value looked at: missing
+  // or empty, it is no text; there, it could not be read.
+  if (!key_->QueryValue(name, type, data)) {
+    uint32_t size = 0;
+    if (!key_->QueryValueInfo(name, type, size) || size == 0) return {};
+    throw ERegistryException(Quoted("Failed to get data for", name));
+  }
+  if (data.empty()) return {};
   if (type != regtype::kSz && type != regtype::kExpandSz)
     throw ERegistryException(Quoted("Invalid data type for", name));
   const size_t end = data.find('\0');

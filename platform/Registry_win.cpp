@@ -33,6 +33,17 @@ class WinRegistryKey : public RegistryKey {
 
   bool QueryValue(std::string_view name, uint32_t& type, std::string& data) override {
     const std::string valueName(name);
+    // Most values (a program's path) fit: one call then gives the type and the data.
+    char buffer[1024];
+    DWORD firstType = 0, firstCount = sizeof buffer;
+    const LONG first = RegQueryValueExA(key_.Get(), valueName.c_str(), nullptr, &firstType, reinterpret_cast<BYTE*>(buffer),
+                                        &firstCount);
+    if (first == ERROR_SUCCESS) {
+      data.assign(buffer, firstCount);
+      type = firstType;
+      return true;
+    }
+    if (first != ERROR_MORE_DATA) return false;
     for (int attempt = 0; attempt < 4; ++attempt) {  // the value may grow between the two calls
       DWORD valueType = 0, byteCount = 0;
       if (RegQueryValueExA(key_.Get(), valueName.c_str(), nullptr, &valueType, nullptr, &byteCount) != ERROR_SUCCESS)

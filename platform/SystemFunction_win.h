@@ -33,8 +33,9 @@ using LibraryHandle = UniqueResource<HMODULE, LibraryTraits>;
 // when the DLL or the function is missing.
 template <class Function>
 Function* SystemFunction(const char* dll, const char* name) {
-  HMODULE module = GetModuleHandleA(dll);
-  if (module == nullptr) module = LoadSystemLibrary(dll);  // stays loaded for the process
+  // A DLL already loaded under that name comes back as it is. Asking GetModuleHandle first
+  // would cost a search of the system folder of its own for one that is not loaded yet.
+  HMODULE module = LoadSystemLibrary(dll);  // stays loaded for the process
   FARPROC address = module != nullptr ? GetProcAddress(module, name) : nullptr;
   if (address == nullptr) throw EOSError(GetLastError(), std::string("Cannot find ") + name + " in " + dll);
   return reinterpret_cast<Function*>(reinterpret_cast<void*>(address));

@@ -16,6 +16,9 @@ struct TranslationState {
   std::string root;                     // empty: DefaultCatalogueRoot
   MoCatalog catalogue;
   bool utf8 = false;  // the catalogue's texts are UTF-8 and go through 16 bits to the program's text
+  // The catalogue is looked for at the first translation after the domain, the language or
+  // the folder changed: a run that shows nothing never reads one.
+  bool loaded = false;
 };
 
 TranslationState& State() {
@@ -63,6 +66,7 @@ void LoadCatalogue() {
   TranslationState& state = State();
   state.catalogue = MoCatalog();
   state.utf8 = false;
+  state.loaded = true;
   if (state.domain.empty()) return;
   const std::string root = state.root.empty() ? DefaultCatalogueRoot() : state.root;
   for (const std::string& language : CatalogueLanguages(CurrentLanguage())) {
@@ -75,6 +79,12 @@ void LoadCatalogue() {
     } catch (const ECatalogueError&) {
     }
   }
+}
+
+// The state with the catalogue of the current domain and language loaded.
+const TranslationState& Loaded() {
+  if (!State().loaded) LoadCatalogue();
+  return State();
 }
 
 // Number of continuation bytes after a lead byte; -1 for a byte that can't lead.
@@ -136,12 +146,12 @@ std::string NormalizeLanguage(std::string_view value) {
 
 void TextDomain(std::string_view domain) {
   State().domain = std::string(domain);
-  LoadCatalogue();
+  State().loaded = false;
 }
 
 std::string Tr(std::string_view message) {
   if (message.empty()) return {};
-  const TranslationState& state = State();
+  const TranslationState& state = Loaded();
   const std::optional<std::string_view> translation = state.catalogue.Find(message);
   if (!translation) return std::string(message);
   return state.utf8 ? WideToAnsi(DecodeUtf8(*translation)) : std::string(*translation);
@@ -171,18 +181,18 @@ std::string FillIn(std::string_view format, std::initializer_list<std::string_vi
   return text;
 }
 
-std::string GetTranslationProperty(std::string_view field) { return State().catalogue.HeaderField(field); }
+std::string GetTranslationProperty(std::string_view field) { return Loaded().catalogue.HeaderField(field); }
 
 std::string GetCurrentLanguage() { return CurrentLanguage(); }
 
 void UseLanguage(std::string_view language) {
   State().language = language.empty() ? UserLanguage() : std::string(language);
-  LoadCatalogue();
+  State().loaded = false;
 }
 
 void SetCatalogueRoot(std::string_view folder) {
   State().root = std::string(folder);
-  LoadCatalogue();
+  State().loaded = false;
 }
 
 std::string ChooseLanguage(const LocaleVariables& variables, std::string_view systemLanguage) {

@@ -1,7 +1,8 @@
 // The translation unit: GNU gettext catalogues of one text domain. Catalogues live in
 // locale\<language>\LC_MESSAGES\<domain>.mo beside the executable; for a language code such
 // as "de_DE" the folder "de_DE" is tried first, then "de". Translations come back in the
-// system's ANSI code page. Set up on the user-interface thread before other threads translate.
+// system's ANSI code page. Set up, and first used, on the user-interface thread before other
+// threads translate.
 #pragma once
 #include <initializer_list>
 #include <string>
@@ -9,8 +10,8 @@
 
 namespace qv {
 
-// Selects the text domain that later look-ups use and loads its catalogue for the current
-// language, if there is one.
+// Selects the text domain that later look-ups use. Its catalogue for the current language,
+// if there is one, is read at the first look-up (Tr, GetTranslationProperty).
 void TextDomain(std::string_view domain);
 // The translation of one message in the current domain; the message itself without one.
 // The empty message stays empty.
@@ -30,11 +31,11 @@ std::string GetTranslationProperty(std::string_view field);
 // The current language code, such as "de_DE" or "en".
 std::string GetCurrentLanguage();
 
-// Makes `language` the current language code and reloads the catalogue; empty text goes back
-// to the user's language (UserLanguage).
+// Makes `language` the current language code; the next look-up reads its catalogue. Empty
+// text goes back to the user's language (UserLanguage).
 void UseLanguage(std::string_view language);
-// Makes `folder` the folder that holds the <language>\LC_MESSAGES folders and reloads the
-// catalogue; empty text goes back to DefaultCatalogueRoot.
+// Makes `folder` the folder that holds the <language>\LC_MESSAGES folders; the next look-up
+// reads the catalogue from there. Empty text goes back to DefaultCatalogueRoot.
 void SetCatalogueRoot(std::string_view folder);
 
 // The user's language code, in gettext's order: the first entry of the environment variable

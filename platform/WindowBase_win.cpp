@@ -4,6 +4,8 @@
 #include <string>
 
 #include "platform/Exception.h"
+#include "platform/SystemFunction_win.h"
+#include "platform/VisualStyles_win.h"
 #include "platform/Window_win.h"
 
 namespace qv {
@@ -25,10 +27,12 @@ void RegisterOnce(const char* name, UINT style, LPCSTR cursor, WNDPROC procedure
   }
 }
 
-// Functions of newer Windows versions, looked up at run time.
+// Functions of newer Windows versions, looked up at run time; null where user32 has none.
+// user32 itself may not be loaded yet: the program binds it at its first call.
 template <class Function>
 Function User32Function(const char* name) {
-  return reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), name)));
+  const HMODULE user32 = LoadSystemLibrary("user32.dll");  // stays loaded for the process
+  return user32 != nullptr ? reinterpret_cast<Function>(reinterpret_cast<void*>(GetProcAddress(user32, name))) : nullptr;
 }
 
 }  // namespace
@@ -47,6 +51,7 @@ TWindowBase* TWindowBase::FromHandle(HWND window) {
 
 void TWindowBase::CreateHandle(const ClassInfo& windowClass, DWORD exStyle, DWORD style, const char* text,
                                const RECT& bounds, HWND parent, int id) {
+  UseVisualStyles();
   RegisterOnce(windowClass.name, windowClass.style, windowClass.cursor, WindowProc);
   const HWND created = CreateWindowExA(exStyle, windowClass.name, text, style, bounds.left, bounds.top,
                                        bounds.right - bounds.left, bounds.bottom - bounds.top, parent,

@@ -2,6 +2,7 @@
 // this program finds the dialog and drives it as a user would.
 #include <windows.h>
 #include <commctrl.h>
+#include <psapi.h>
 
 #include <gtest/gtest.h>
 
@@ -1041,6 +1042,51 @@ TEST(ExceptionDialog, ButtonsAndHintsSpeakTheUsersLanguageAndFitBothWaysOfTheDet
     }
     run.CloseAndExit(dialog);
   }
+}
+
+// The full paths of a running process's modules whose file is named `name` (letters in any
+// case), the folder's "\" included.
+std::vector<std::string> LoadedModules(HANDLE process, const std::string& name) {
+  auto lower = [](std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+  };
+  const std::string suffix = "\\" + lower(name);
+  HMODULE modules[512];
+  DWORD bytes = 0;
+  std::vector<std::string> paths;
+  if (!EnumProcessModules(process, modules, sizeof modules, &bytes)) return paths;
+  for (DWORD i = 0; i < bytes / sizeof(HMODULE) && i < 512; ++i) {
+    char path[MAX_PATH * 2] = "";
+    if (GetModuleFileNameExA(process, modules[i], path, sizeof path) == 0) continue;
+    const std::string full = lower(path);
+    if (full.size() >= suffix.size() && full.compare(full.size() - suffix.size(), suffix.size(), suffix) == 0)
+      paths.push_back(full);
+  }
+  return paths;
+}
+
+// The program's own manifest leaves the visual styles out, so that a hand-off does not look
+// them up at start; its windows ask for them before they are made. The common controls that
+// the report dialog loads are then those of the Common Controls 6 assembly, not the system
+// folder's older ones.
+TEST(ExceptionDialog, TheProgramsDialogLoadsTheCommonControlsOfVersion6) {
+  ChooserThatRaisesOnDownload raising;
+  ChildProcess quorvane("\"" + ProductPath() + "\" \"C:\\x.torrent\"");
+  HWND chooser = WaitForWindow(quorvane.Id(), "TfMain");
+  ASSERT_NE(chooser, nullptr);
+  TickRememberAndDownload(chooser);
+  HWND dialog = WaitForWindow(quorvane.Id(), "TExceptionDialogMail");
+  ASSERT_NE(dialog, nullptr);
+  ASSERT_TRUE(WaitUntil([&] { return IsWindowEnabled(GetDlgItem(dialog, kDetails)) != FALSE; }));
+  const std::vector<std::string> controls = LoadedModules(quorvane.Handle(), "comctl32.dll");
+  EXPECT_FALSE(controls.empty()) << "no common controls loaded";
+  for (const std::string& path : controls)
+    EXPECT_NE(path.find("microsoft.windows.common-controls_"), std::string::npos) << path;
+  Click(dialog, kOk);
+  ASSERT_TRUE(WaitUntil([&] { return WindowsOf(quorvane.Id(), "TExceptionDialogMail").empty(); }));
+  PostMessageA(chooser, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(quorvane.Wait(20000).has_value());
 }
 
 // Tells Wine, for the named programs, to take the first file it finds for those DLL names

@@ -109,6 +109,7 @@ TEST_P(RegistryContract, ReadStringByValueTypeAndContent) {
       {"zero size", regtype::kSz, "", ""},
       {"expand string unexpanded", regtype::kExpandSz, std::string("%TEMP%\\x\0", 9), "%TEMP%\\x"},
       {"empty string", regtype::kSz, std::string("\0", 1), ""},
+      {"longer than a first read holds", regtype::kSz, std::string(3000, 'x') + '\0', std::string(3000, 'x')},
   };
   for (const ReadCase& c : cases) {
     PutRaw("V", c.type, c.data);
