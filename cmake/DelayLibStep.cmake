@@ -26,8 +26,13 @@ endif()
 list(JOIN names "\n" exports)
 set(def ${OUT}.def)
 file(WRITE ${def} "LIBRARY ${DLL}\nEXPORTS\n${exports}\n")
-execute_process(COMMAND ${DLLTOOL} --input-def ${def} --dllname ${DLL} --output-delaylib ${OUT}
-                RESULT_VARIABLE status ERROR_VARIABLE errors)
+# dlltool names the library's symbols after the output path it is given (its tail-merge
+# function, for one): a name without the folder keeps the build's folder out of the program.
+get_filename_component(folder ${OUT} DIRECTORY)
+get_filename_component(name ${OUT} NAME)
+get_filename_component(def_name ${def} NAME)
+execute_process(COMMAND ${DLLTOOL} --input-def ${def_name} --dllname ${DLL} --output-delaylib ${name}
+                WORKING_DIRECTORY ${folder} RESULT_VARIABLE status ERROR_VARIABLE errors)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "${DLLTOOL} failed for ${DLL} (${status}): ${errors}")
 endif()
