@@ -310,8 +310,12 @@ TEST_F(InstallerRuns, ATakeOverByHandKeepsToTheScopeItsSetupRecorded) {
     const std::string command = "\"" + std::string(c.self) + "\" \"%1\"";
     EXPECT_EQ(Command(RegRoot::CurrentUser, "Quorvane.Torrent") == command, c.user);
     EXPECT_EQ(Command(RegRoot::LocalMachine, "Quorvane.Torrent") == command, c.machine);
-    if (!c.user) EXPECT_EQ(WithoutSettings(RegRoot::CurrentUser), userBefore) << "nothing under the user's root";
-    if (!c.machine) EXPECT_EQ(registry_->Snapshot(RegRoot::LocalMachine), machineBefore) << "nothing machine-wide";
+    if (!c.user) {
+      EXPECT_EQ(WithoutSettings(RegRoot::CurrentUser), userBefore) << "nothing under the user's root";
+    }
+    if (!c.machine) {
+      EXPECT_EQ(registry_->Snapshot(RegRoot::LocalMachine), machineBefore) << "nothing machine-wide";
+    }
   }
 }
 
@@ -371,7 +375,9 @@ TEST_F(InstallerRuns, AnUninstallGivesBackThisCopysRecordsUnderEveryRootWhatever
     EXPECT_EQ(Run(self, {"/unregister", "/silent", option}), c.exitCode);
 
     EXPECT_EQ(rootAsBefore(otherRoot), otherExpected) << "the other root";
-    if (c.refused != Refused::OwnRoot) EXPECT_EQ(rootAsBefore(ownRoot), ownBefore) << "the installation's own root";
+    if (c.refused != Refused::OwnRoot) {
+      EXPECT_EQ(rootAsBefore(ownRoot), ownBefore) << "the installation's own root";
+    }
   }
 }
 
