@@ -126,6 +126,10 @@ const WindowTexts kWindows[] = {
       "Cancel", "Translate to "}},
     // English keeps its design there, where Send and Save share S; translations do not.
     {"the report dialog", {"&OK", "&Send", "&Save", "&Details"}},
+    {"the settings window",
+     {"&Torrent files", "&Magnet links", "When I open one:", "Ask me every time", "Play && Download with Zantrope",
+      "Download with the client", "Download client:", "Another app...", "Opens them now:", "Open them with Quorvane",
+      "OK", "Cancel", "&Apply"}},
 };
 
 TEST(CatalogueRules, EveryCatalogueTranslatesEveryTextWithItsPlaceholdersAndAccessKeys) {

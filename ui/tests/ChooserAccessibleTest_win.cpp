@@ -238,7 +238,9 @@ TEST_F(InProcessChooser, TreeNamesEveryControlAsShownForATorrentAndAMagnetLink) 
         {kTranslateTo, ROLE_SYSTEM_LINK, L"Translate to", kInvisible, kFocusable, L""},
         {kUnstarted, ROLE_SYSTEM_STATICTEXT, L"", kInvisible, kFocusable, L""},
     };
-    ExpectTree(*object, expected, L"Hold Shift while opening to see this window again.");
+    ExpectTree(*object, expected,
+               L"Hold Shift while opening to see this window again.\n"
+               L"To change the remembered choice, open Quorvane settings in the Start menu.");
 
     // Places on the screen where the controls are drawn, and hit tests that find them there.
     const struct {
@@ -284,7 +286,8 @@ TEST_F(InProcessChooser, GermanTreeReadsTheTranslatedNamesActionsAndTip) {
       {kTranslateTo, ROLE_SYSTEM_LINK, L"\u00DCbersetzen in", kInvisible, 0, L""},
   };
   ExpectTree(*object, expected,
-             L"Halten Sie beim \u00D6ffnen die Umschalttaste gedr\u00FCckt, um dieses Fenster wieder zu sehen.");
+             L"Halten Sie beim \u00D6ffnen die Umschalttaste gedr\u00FCckt, um dieses Fenster wieder zu sehen.\n"
+             L"Ihre gemerkte Auswahl \u00E4ndern Sie in \u201EQuorvane-Einstellungen\u201C im Startmen\u00FC.");
   object->Release();
 }
 
@@ -325,7 +328,9 @@ TEST_F(InProcessChooser, EveryCatalogueNamesTheControlsInItsLanguage) {
           {kCancel, ROLE_SYSTEM_PUSHBUTTON, Wide(Tr("Cancel")), kFocusable, 0, press},
           {kTranslateTo, ROLE_SYSTEM_LINK, Trimmed(Tr("Translate to ")), kInvisible, 0, L""},
       };
-      ExpectTree(*object, expected, Wide(Tr("Hold Shift while opening to see this window again.")));
+      ExpectTree(*object, expected,
+                 Wide(Tr("Hold Shift while opening to see this window again.\n"
+                         "To change the remembered choice, open Quorvane settings in the Start menu.")));
       object->Release();
       form_.reset();
       Pump(50);
