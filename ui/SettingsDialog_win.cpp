@@ -15,6 +15,7 @@
 #include "ui/ChooserActions.h"
 #include "ui/Contrast_win.h"
 #include "ui/DialogTemplate_win.h"
+#include "ui/GroupBox_win.h"
 #include "ui/ProgramDialog_win.h"
 
 namespace qv {
@@ -178,6 +179,7 @@ void TfSettings::FormCreate() {
   SetControlName(bApply_, "bApply");
   SetControlName(window_, "fSettings");
   TranslateWindow(window_);
+  for (Kind& kind : kinds_) PaintGroupBoxInPalette(kind.Item(SettingsId::gbKind));
   dpi_ = WindowDpi(window_);
   icons_.Apply(window_, dpi_);
   CreateFonts();

@@ -21,6 +21,7 @@
 #include "platform/AnsiText_win.h"
 #include "tests/support/AppMode_win.h"
 #include "tests/support/Process_win.h"
+#include "tests/support/Screenshot_win.h"
 #include "tests/support/WindowProbe_win.h"
 #include "ui/ChooserIds.h"
 #include "ui/Palette.h"
@@ -547,6 +548,76 @@ TEST_F(SettingsWindow, ASecondRunBringsTheOpenWindowToTheFrontAndEnds) {
       reinterpret_cast<LPARAM>(&windows));
   EXPECT_EQ(windows, 1u);
   DestroyWindow(other);
+  PostMessageA(window, WM_CLOSE, 0, 0);
+  EXPECT_TRUE(Closes());
+}
+
+// The window's background where nothing is drawn, and the pixels of a label's text in a
+// colour, as the screen shows them.
+COLORREF BackgroundOf(HWND window) {
+  POINT at{3, 3};
+  ClientToScreen(window, &at);
+  const HDC screen = GetDC(nullptr);
+  const COLORREF seen = GetPixel(screen, at.x, at.y);
+  ReleaseDC(nullptr, screen);
+  return seen;
+}
+
+// Within the control's place on the screen.
+int TextPixels(const RECT& place, Rgb text) {
+  const HDC screen = GetDC(nullptr);
+  int count = 0;
+  for (int y = place.top; y < place.bottom; ++y)
+    for (int x = place.left; x < place.right; ++x) {
+      const COLORREF pixel = GetPixel(screen, x, y);
+      if (std::abs(GetRValue(pixel) - text.red) + std::abs(GetGValue(pixel) - text.green) +
+              std::abs(GetBValue(pixel) - text.blue) < 60)
+        ++count;
+    }
+  ReleaseDC(nullptr, screen);
+  return count;
+}
+
+COLORREF ToColour(Rgb rgb) { return RGB(rgb.red, rgb.green, rgb.blue); }
+
+// Light, then dark the moment Settings switches the app mode, and light again: the same
+// window each time, in the chooser's palette. Screenshots of both are kept.
+TEST_F(SettingsWindow, FollowsTheAppModeLiveInTheChoosersPalette) {
+  ScopedAppMode mode(true);
+  const HWND window = OpenSettings();
+  ASSERT_NE(window, nullptr);
+  const Palette light = MakePalette(ColourMode::Light, DefaultSystemColours());
+  const Palette dark = MakePalette(ColourMode::Dark, DefaultSystemColours());
+  const HWND label = Control(window, false, SettingsId::lWhenOpen);
+  RECT labelPlace;
+  GetWindowRect(label, &labelPlace);
+  const int textHeight = static_cast<int>(labelPlace.bottom - labelPlace.top);
+  EXPECT_TRUE(WaitUntil([&] { return BackgroundOf(window) == ToColour(light.backgroundTop); }, 10000))
+      << "not the light background: " << std::hex << BackgroundOf(window);
+  EXPECT_TRUE(SaveScreenshot(window, "settings-light"));
+
+  ScopedAppMode::Set(false);
+  ScopedAppMode::Broadcast();
+  EXPECT_TRUE(WaitUntil([&] { return BackgroundOf(window) == ToColour(dark.backgroundTop); }, 10000))
+      << "not repainted dark: " << std::hex << BackgroundOf(window);
+  const auto place = [](HWND control) {
+    RECT place;
+    GetWindowRect(control, &place);
+    return place;
+  };
+  // A group's caption: the start of its top line, where the frame makes way for it.
+  RECT caption = place(Control(window, true, SettingsId::gbKind));
+  caption = {caption.left + 12, caption.top + 1, caption.left + 40, caption.top + textHeight - 1};
+  for (const RECT& text : {place(label), place(Control(window, false, SettingsId::rbAsk)), caption})
+    EXPECT_TRUE(WaitUntil([&] { return TextPixels(text, dark.text) > 10; }, 10000))
+        << "no light text at " << text.left << "," << text.top;
+  EXPECT_TRUE(SaveScreenshot(window, "settings-dark"));
+
+  ScopedAppMode::Set(true);
+  ScopedAppMode::Broadcast();
+  EXPECT_TRUE(WaitUntil([&] { return BackgroundOf(window) == ToColour(light.backgroundTop); }, 10000))
+      << "not light again";
+  EXPECT_EQ(WaitForWindow(settings_->Id(), std::string(kSettingsClass), "", 100), window) << "the same window";
   PostMessageA(window, WM_CLOSE, 0, 0);
   EXPECT_TRUE(Closes());
 }
