@@ -108,6 +108,7 @@ Page custom ModePageCreate ModePageLeave
 !include "${__FILEDIR__}/lang/Japanese.nsh"
 !include "${__FILEDIR__}/lang/SimpChinese.nsh"
 !include "${__FILEDIR__}/lang/Korean.nsh"
+!include "${__FILEDIR__}/SettingsEntry.nsh"
 
 ; --- helpers ---------------------------------------------------------------
 
@@ -546,12 +547,13 @@ Section "${PRODUCT}" SecMain
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
   SectionGetSize ${SecMain} $0
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
-  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
+  !insertmacro WriteModifyEntry
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
   ${If} ${Errors}
     StrCpy $R0 "$(EntryFailed)"
     Call Fail
   ${EndIf}
+  !insertmacro WriteSettingsShortcut
 SectionEnd
 
 ; --- uninstallation --------------------------------------------------------
@@ -648,6 +650,7 @@ Section "Uninstall"
   ${OrIf} $0 == ""
     ${If} $1 == $INSTDIR
     ${OrIfNot} ${FileExists} "$INSTDIR\${UNINSTALLER}"
+      !insertmacro RemoveSettingsShortcut
       DeleteRegKey SHCTX "${UNINSTALL_KEY}"
     ${EndIf}
   ${EndIf}
