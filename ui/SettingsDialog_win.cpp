@@ -79,8 +79,6 @@ void ReportNothing(std::exception_ptr) {}
 
 }  // namespace
 
-std::string SettingsCaption() { return Tr("Quorvane settings"); }
-
 TfSettings::TfSettings() : self_(TApplication::Instance().ExeName()) {
   kinds_[0].isMagnet = false;
   kinds_[1].isMagnet = true;

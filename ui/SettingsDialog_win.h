@@ -93,7 +93,4 @@ class TfSettings {
   WindowIcons icons_;
 };
 
-// The window's caption, translated.
-std::string SettingsCaption();
-
 }  // namespace qv
