@@ -13,9 +13,13 @@
 #include "platform/AnsiText_win.h"
 #include "platform/Translate.h"
 #include "platform/Window_win.h"
+#include "tests/support/AppMode_win.h"
+#include "tests/support/FixedSystemVersion.h"
 #include "tests/support/Process_win.h"
 #include "tests/support/Screenshot_win.h"
+#include "ui/Contrast_win.h"
 #include "ui/SettingsDialog_win.h"
+#include "ui/TitleBar_win.h"
 
 namespace qv::test {
 namespace {
@@ -202,6 +206,45 @@ TEST_F(SettingsLayout, EveryLanguageShowsEachTextWholeInItsPlace) {
     form_.reset();
     Pump(50, nullptr);
   }
+}
+
+class RecordingTitleBar : public TitleBar {
+ public:
+  struct Request {
+    HWND window;
+    int attribute;
+    bool dark;
+    bool operator==(const Request&) const = default;
+  };
+  bool SetDarkTitleBar(HWND window, int attribute, bool dark) override {
+    requests.push_back({window, attribute, dark});
+    return true;
+  }
+  std::vector<Request> requests;
+};
+
+// The title bar goes dark with the app mode, as the chooser's does, and light again, in the
+// open window; a light start asks for nothing.
+TEST_F(SettingsLayout, TheTitleBarFollowsTheAppModeLive) {
+  ScopedAppMode mode(true);
+  UseWindowsVersion windows10({10, 0, 19045});
+  RecordingTitleBar titleBar;
+  TitleBarSeam::Override useRecorder(titleBar);
+  RefreshPalette();
+  form_ = std::make_unique<TfSettings>();
+  form_->Create();
+  form_->Show();
+  const HWND window = form_->Window();
+  Pump(50, window);
+  EXPECT_TRUE(titleBar.requests.empty());
+  for (const bool light : {false, true}) {
+    ScopedAppMode::Set(light);
+    SendMessageA(window, WM_SETTINGCHANGE, 0, reinterpret_cast<LPARAM>("ImmersiveColorSet"));
+    Pump(50, window);
+    ASSERT_FALSE(titleBar.requests.empty());
+    EXPECT_EQ(titleBar.requests.back(), (RecordingTitleBar::Request{window, 20, !light}));
+  }
+  EXPECT_EQ(titleBar.requests.size(), 2u);
 }
 
 }  // namespace
