@@ -12,8 +12,13 @@ bool IsSilentFlag(const std::vector<std::string>& arguments) {
   return !arguments.empty() && AsciiLower(arguments.front()) == "/silent";
 }
 
+bool IsSettingsFlag(const std::vector<std::string>& arguments) {
+  return !arguments.empty() && AsciiLower(arguments.front()) == "/settings";
+}
+
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
   CommandLine command;
+  command.settings = IsSettingsFlag(arguments);
   command.unregister = IsUnregisterFlag(arguments);
   command.silent = IsSilentFlag(arguments);
   if (!command.unregister && !command.silent) return command;
@@ -59,6 +64,8 @@ int RunLauncher(const std::vector<std::string>& arguments, const LauncherHost& h
   TextDomain("quorvane");
   host.setTitle("Quorvane");
   const CommandLine command = ParseCommandLine(arguments);
+  // Where the user changes what was remembered: the Start menu entry and Settings > Apps.
+  if (command.settings) return host.runSettings();
   // The installer's runs: never a box that would hold a silent setup. Neither needs the
   // remembered programs: the take-over writes proper empty strings over them, whatever their
   // type, and /unregister reads only the download clients, where one it cannot read is none.

@@ -16,6 +16,9 @@ struct LauncherHost {
   // Creates the chooser window and runs the loop; the argument names the remembered program
   // that could not be started, or is empty.
   std::function<void(const std::string&)> runChooser;
+  // Opens the settings window and runs the loop until it closes (or brings the window of a
+  // run already showing it to the front); the process exit code.
+  std::function<int()> runSettings;
   std::function<bool()> shiftHeld;                   // Shift is down now (unset: never)
   // The application's standard exception box, for a setting that cannot be read.
   std::function<void(std::exception_ptr)> reportError;
@@ -38,6 +41,7 @@ enum ExitCode : int {
 // What the command line asks for: the first argument, then options in any order and letter
 // case ("/silent", "/user", "/allusers"); anything else after the first is ignored.
 struct CommandLine {
+  bool settings = false;    // "/settings" first
   bool unregister = false;  // "/unregister" first
   bool silent = false;      // "/silent" first, or after "/unregister"
   AssocScope scope = AssocScope::Both;
@@ -67,6 +71,8 @@ int RunTakeOver(const std::string& exePath, bool silent, AssocScope scope = Asso
 
 // "/unregister" as the first argument, letters in any case: the uninstaller's run.
 bool IsUnregisterFlag(const std::vector<std::string>& arguments);
+// "/settings" as the first argument, letters in any case: the settings window.
+bool IsSettingsFlag(const std::vector<std::string>& arguments);
 // Gives the associations back and removes Quorvane's registration (see UnregisterAssociations);
 // unless silent, one message box says what was handed back. Never raises; returns the exit code.
 int RunUnregister(const std::string& exePath, bool silent, AssocScope scope = AssocScope::Both);

@@ -14,6 +14,7 @@
 #include "platform/VisualStyles_win.h"
 #include "platform/Window_win.h"
 #include "ui/Chooser_win.h"
+#include "ui/Settings_win.h"
 
 namespace {
 
@@ -64,6 +65,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     host.setTitle = [](const std::string& title) { qv::TApplication::Instance().SetTitle(title); };
     host.exePath = [] { return qv::TApplication::Instance().ExeName(); };
     host.runChooser = [](const std::string& unstartedProgram) { qv::RunChooser(unstartedProgram); };
+    host.runSettings = [] { return qv::RunSettings(); };
     // The physical key now, not the state of messages this thread has not yet read.
     host.shiftHeld = [] { return (GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0; };
     host.reportError = [](std::exception_ptr error) { qv::TApplication::Instance().ShowException(error); };

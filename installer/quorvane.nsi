@@ -123,6 +123,7 @@ Page custom ModePageCreate ModePageLeave
 !include "${__FILEDIR__}/lang/Japanese.nsh"
 !include "${__FILEDIR__}/lang/SimpChinese.nsh"
 !include "${__FILEDIR__}/lang/Korean.nsh"
+!include "${__FILEDIR__}/SettingsEntry.nsh"
 
 ; --- helpers ---------------------------------------------------------------
 
@@ -588,7 +589,7 @@ Section "${PRODUCT}" SecMain
   WriteRegStr SHCTX "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\${UNINSTALLER}" /S'
   SectionGetSize ${SecMain} $0
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "EstimatedSize" $0
-  WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoModify" 1
+  !insertmacro WriteModifyEntry
   WriteRegDWORD SHCTX "${UNINSTALL_KEY}" "NoRepair" 1
   ; Noted by the Setup that made the entry; an update finds the key there and keeps the note.
   ${If} $MadeParent == 1
@@ -598,6 +599,7 @@ Section "${PRODUCT}" SecMain
     StrCpy $R0 "$(EntryFailed)"
     Call Fail
   ${EndIf}
+  !insertmacro WriteSettingsShortcut
 SectionEnd
 
 ; --- uninstallation --------------------------------------------------------
@@ -696,6 +698,7 @@ Section "Uninstall"
     ${If} $1 == $INSTDIR
     ${OrIfNot} ${FileExists} "$INSTDIR\${UNINSTALLER}"
       ReadRegDWORD $2 SHCTX "${UNINSTALL_KEY}" "${MADE_PARENT_VALUE}"
+      !insertmacro RemoveSettingsShortcut
       DeleteRegKey SHCTX "${UNINSTALL_KEY}"
       ${If} $2 == 1
         DeleteRegKey /ifempty SHCTX "${UNINSTALL_PARENT}"

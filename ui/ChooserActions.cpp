@@ -6,6 +6,7 @@
 #include "platform/RtlText.h"
 #include "platform/Shell.h"
 #include "platform/Translate.h"
+#include "ui/RememberChoice.h"
 
 namespace qv {
 namespace {
@@ -46,12 +47,10 @@ void ChooserActions::lPlayMouseUp(ChooserControl panel) {
 
 void ChooserActions::lRunPlayMouseUp() {
   lPlayMouseUp(ChooserControl::pPlay);
-  // The player is not looked for: a missing one shows the launch error.
-  const std::string player = ExtractFilePath(view_.ExeName()) + "vlc.exe";
-  // Stored before the launch, and kept when the launch fails; never this program itself (run
-  // as vlc.exe), which every later open would start again and again.
-  if (view_.RememberChecked() && !IsSelfOrUninstaller(player, view_.ExeName())) SaveDefaultExe(player, view_.IsMagnet());
-  Launch(player);
+  // Stored before the launch, and kept when the launch fails. The player is not looked for:
+  // a missing one shows the launch error.
+  if (view_.RememberChecked()) RememberPlayer(view_.IsMagnet(), view_.ExeName());
+  Launch(PlayerPath(view_.ExeName()));
 }
 
 void ChooserActions::sDownloadMouseUp() {
@@ -61,30 +60,7 @@ void ChooserActions::sDownloadMouseUp() {
     if (!HasUsableClient()) return;
   }
   const std::string client = view_.DownloadHandler();
-  if (view_.RememberChecked()) {
-    // Written where this program's take-over keeps its records; the client found as owner
-    // is stored only when it is no copy of this program.
-    const std::string self = view_.ExeName();
-    const auto handBack = [&](AssocScope scope) {
-      const TakeOverOptions options{scope, self};
-      if (view_.IsMagnet())
-        SetMagnetAssociation(client, options);
-      else
-        SetTorrentAssociation(client, options);
-    };
-    const AssocScope scope = TakenOverScope(self);
-    try {
-      handBack(scope);
-    } catch (...) {
-      // An installation for all users, run by a user who may not write its records: the
-      // user's own records serve that user.
-      if (scope != AssocScope::AllUsers) throw;
-      handBack(AssocScope::CurrentUser);
-    }
-    // While the user's choice in Windows still names this program, the records just written
-    // are not followed: later opens of this kind are handed to the client without a window.
-    if (IsOwnedBy(GetEffectiveOwner(view_.IsMagnet()), view_.ExeName())) SaveDefaultExe(client, view_.IsMagnet());
-  }
+  if (view_.RememberChecked()) RememberClient(view_.IsMagnet(), client, view_.ExeName());
   // Started as it asked to be, with its own arguments, where it declared an open command.
   Launch(client, DeclaredClientCommand(view_.IsMagnet(), client, view_.ExeName()));
 }
@@ -118,7 +94,7 @@ void ChooserActions::PickClient(const std::string& program) {
   }
   view_.SetDownloadHandler(program);
   // Stored whether or not the choice is to be remembered: start-up offers it next time.
-  SaveDefaultAssociation(program, view_.IsMagnet());
+  StoreDownloadClient(view_.IsMagnet(), program);
 }
 
 void ChooserActions::bCancelClick() { view_.Close(); }

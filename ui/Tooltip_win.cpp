@@ -60,7 +60,7 @@ void TTooltip::Show(HWND owner, const std::string& text, POINT at) {
   {
     const HDC dc = GetDC(window_);
     const HGDIOBJ previous = SelectObject(dc, font_ ? font_.Get() : GetStockObject(DEFAULT_GUI_FONT));
-    DrawTextW(dc, AnsiToWide(text_).c_str(), -1, &size, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    DrawTextW(dc, AnsiToWide(text_).c_str(), -1, &size, DT_CALCRECT | DT_NOPREFIX);
     SelectObject(dc, previous);
     ReleaseDC(window_, dc);
   }
@@ -94,7 +94,7 @@ void TTooltip::Paint() {
   SetBkMode(dc, TRANSPARENT);
   SetTextColor(dc, GetSysColor(COLOR_INFOTEXT));
   InflateRect(&client, -kPadding, -kPadding);
-  DrawTextW(dc, AnsiToWide(text_).c_str(), -1, &client, DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP);
+  DrawTextW(dc, AnsiToWide(text_).c_str(), -1, &client, DT_NOPREFIX | DT_LEFT | DT_TOP);
   SelectObject(dc, previous);
   EndPaint(window_, &paint);
 }

@@ -17,7 +17,8 @@ class TTooltip {
   TTooltip(const TTooltip&) = delete;
   TTooltip& operator=(const TTooltip&) = delete;
 
-  // Shows the text with its top-left corner at `at` (moved onto the monitor), over `owner`.
+  // Shows the text with its top-left corner at `at` (moved onto the monitor), over `owner`;
+  // a line break ("\n") starts a new line.
   void Show(HWND owner, const std::string& text, POINT at);
   void Hide();
   bool Shown() const { return window_ != nullptr && IsWindowVisible(window_); }

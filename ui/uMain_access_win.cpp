@@ -39,7 +39,10 @@ RECT OnScreen(HWND window, RECT rect) {
 
 }  // namespace
 
-std::string RememberTip() { return Tr("Hold Shift while opening to see this window again."); }
+std::string RememberTip() {
+  return Tr("Hold Shift while opening to see this window again.\n"
+            "To change the remembered choice, open Quorvane settings in the Start menu.");
+}
 
 int TfMain::ChildOf(ChooserControl control) const {
   switch (control) {

@@ -2,8 +2,6 @@
 // what the actions see of the window.
 #include "ui/uMain_win.h"
 
-#include <commdlg.h>
-#include <cstdio>
 #include <utility>
 #include <windowsx.h>
 
@@ -13,12 +11,12 @@
 #include "platform/Desktop.h"
 #include "platform/NumberText_win.h"
 #include "platform/Shell.h"
-#include "platform/SystemFunction_win.h"
 #include "platform/Translate.h"
 #include "platform/TranslateWindow_win.h"
 #include "platform/Window_win.h"
 #include "ui/ChooserStartup.h"
 #include "ui/ClientMenu_win.h"
+#include "ui/ProgramDialog_win.h"
 #include "ui/Contrast_win.h"
 #include "ui/WindowPlacement.h"
 
@@ -62,16 +60,6 @@ LabelStyle IconStyle(Glyph glyph, TextRole role) {
 }
 
 std::string FirstArgument() { return __argc > 1 ? __argv[1] : ""; }
-
-// The open-file dialog's own error (CommDlgExtendedError), for the error dialog.
-std::string FileDialogErrorText(unsigned long error) {
-  char code[16];
-  snprintf(code, sizeof code, "0x%04lX", error);
-  std::string text = Tr("The file dialog could not be shown (error %s).");
-  const size_t at = text.find("%s");
-  if (at != std::string::npos) text.replace(at, 2, code);
-  return text;
-}
 
 }  // namespace
 
@@ -269,32 +257,7 @@ void TfMain::SetPanelPressed(ChooserControl panel, bool pressed) {
   NotifyAccessible(EVENT_OBJECT_STATECHANGE, ChildOf(panel));
 }
 
-std::optional<std::string> TfMain::RunOpenDialog(const std::string& fileName) {
-  // OpenDialog: one filter entry, "Applications (*.exe)" showing "*.exe".
-  std::string filter = Tr("Applications (*.exe)");
-  filter.push_back('\0');
-  filter += "*.exe";
-  filter.push_back('\0');
-  std::string file(32768, '\0');
-  fileName.copy(file.data(), std::min(fileName.size(), file.size() - 1));
-  OPENFILENAMEA dialog{};
-  dialog.lStructSize = sizeof dialog;
-  dialog.hwndOwner = Window();
-  dialog.lpstrFilter = filter.c_str();
-  dialog.nFilterIndex = 1;
-  dialog.lpstrFile = file.data();
-  dialog.nMaxFile = static_cast<DWORD>(file.size());
-  // An existing program only; the process's current folder stays where it is.
-  dialog.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | OFN_ENABLESIZING | OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST |
-                 OFN_NOCHANGEDIR;
-  static auto* openFileName = SystemFunction<decltype(GetOpenFileNameA)>("comdlg32.dll", "GetOpenFileNameA");
-  if (openFileName(&dialog)) return std::string(file.c_str());
-  // A dialog that could not be shown is no choice of the user's: say so.
-  static auto* extendedError = SystemFunction<decltype(CommDlgExtendedError)>("comdlg32.dll", "CommDlgExtendedError");
-  const DWORD error = extendedError();
-  if (error != 0) ShowLaunchError(FileDialogErrorText(error));
-  return std::nullopt;
-}
+std::optional<std::string> TfMain::RunOpenDialog(const std::string& fileName) { return PickProgram(Window(), fileName); }
 
 void TfMain::ShowLaunchError(const std::string& message) {
   MessageBoxA(Window(), message.c_str(), Tr("Error").c_str(), MB_OK | MB_ICONERROR);

@@ -24,6 +24,10 @@ class Launcher : public ::testing::Test {
       unstartedProgram_ = unstarted;
     };
     host_.shiftHeld = [this] { return shiftHeld_; };
+    host_.runSettings = [this] {
+      ++settingsRuns_;
+      return 0;
+    };
   }
 
   int Run(std::vector<std::string> arguments) { return RunLauncher(arguments, host_); }
@@ -37,6 +41,7 @@ class Launcher : public ::testing::Test {
   LauncherHost host_;
   std::vector<std::string> titles_;
   int chooserRuns_ = 0;
+  int settingsRuns_ = 0;
   std::string unstartedProgram_;
   bool shiftHeld_ = false;
 };
@@ -278,6 +283,44 @@ TEST_F(Launcher, AWrongTypedRememberedProgramIsReportedOnceThenTheChooserOpens) 
       EXPECT_EQ(ReadDefaultExe(setting == "DefaultExeMagnet"), "");
       boxes_.boxes.clear();
     }
+  }
+}
+
+// "/settings" first, in any letter case, opens the settings window and nothing else: no
+// take-over, no chooser, nothing launched. Anywhere else, or with anything around it, it is
+// a torrent path as any other unknown text.
+TEST_F(Launcher, SettingsFirstOpensTheSettingsWindowAndNothingElse) {
+  struct Case {
+    std::vector<std::string> arguments;
+    bool settings;
+  };
+  const Case cases[] = {
+      {{"/settings"}, true},
+      {{"/SETTINGS"}, true},
+      {{"/Settings", "/silent"}, true},
+      {{"/settings", "C:\\a.torrent"}, true},
+      {{"/settings "}, false},
+      {{"x/settings"}, false},
+      {{"/setting"}, false},
+      {{"C:\\a.torrent", "/settings"}, false},
+  };
+  SaveDefaultExe("", false);
+  SaveDefaultExe("", true);
+  const auto before = registry_.Snapshot(RegRoot::CurrentUser);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments.front());
+    settingsRuns_ = chooserRuns_ = 0;
+    host_.runSettings = [this] {
+      ++settingsRuns_;
+      return 7;
+    };
+    EXPECT_EQ(Run(c.arguments), c.settings ? 7 : 0) << "the settings window's exit code";
+    EXPECT_EQ(settingsRuns_, c.settings ? 1 : 0);
+    EXPECT_EQ(chooserRuns_, c.settings ? 0 : 1);
+    EXPECT_TRUE(shell_.launches.empty());
+    EXPECT_TRUE(boxes_.boxes.empty());
+    EXPECT_EQ(registry_.Snapshot(RegRoot::CurrentUser), before);
+    EXPECT_TRUE(registry_.Snapshot(RegRoot::LocalMachine).empty());
   }
 }
 

@@ -16,3 +16,4 @@ LangString CopyFailed ${LANG_DUTCH} "Setup kan de bestanden van ${PRODUCT} niet 
 LangString TakeOverFailed ${LANG_DUTCH} "${PRODUCT} kan zich niet instellen als programma voor torrentbestanden en Magnet-links (afsluitcode $0).$\r$\n$\r$\nSetup is gestopt."
 LangString EntryFailed ${LANG_DUTCH} "Setup kan de registervermeldingen van ${PRODUCT} niet schrijven.$\r$\n$\r$\nSetup is gestopt."
 LangString UnregisterFailed ${LANG_DUTCH} "${PRODUCT} kan torrentbestanden en Magnet-links niet teruggeven aan de programma's die ze eerder openden (afsluitcode $0).$\r$\n$\r$\n${PRODUCT} toch verwijderen?"
+LangString SettingsShortcut ${LANG_DUTCH} "Quorvane-instellingen"

@@ -16,3 +16,4 @@ LangString CopyFailed ${LANG_ENGLISH} "Setup could not write the files of ${PROD
 LangString TakeOverFailed ${LANG_ENGLISH} "${PRODUCT} could not make itself the program for torrent files and magnet links (exit code $0).$\r$\n$\r$\nSetup has stopped."
 LangString EntryFailed ${LANG_ENGLISH} "Setup could not write the registry entries of ${PRODUCT}.$\r$\n$\r$\nSetup has stopped."
 LangString UnregisterFailed ${LANG_ENGLISH} "${PRODUCT} could not give torrent files and magnet links back to the programs that had them (exit code $0).$\r$\n$\r$\nRemove ${PRODUCT} anyway?"
+LangString SettingsShortcut ${LANG_ENGLISH} "Quorvane settings"

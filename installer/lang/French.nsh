@@ -16,3 +16,4 @@ LangString CopyFailed ${LANG_FRENCH} "Le programme d'installation n'a pas pu éc
 LangString TakeOverFailed ${LANG_FRENCH} "${PRODUCT} n'a pas pu devenir le programme des fichiers torrent et des liens Magnet (code de sortie $0).$\r$\n$\r$\nL'installation s'est arrêtée."
 LangString EntryFailed ${LANG_FRENCH} "Le programme d'installation n'a pas pu écrire les entrées de registre de ${PRODUCT}.$\r$\n$\r$\nL'installation s'est arrêtée."
 LangString UnregisterFailed ${LANG_FRENCH} "${PRODUCT} n'a pas pu rendre les fichiers torrent et les liens Magnet aux programmes qui les avaient (code de sortie $0).$\r$\n$\r$\nSupprimer ${PRODUCT} quand même ?"
+LangString SettingsShortcut ${LANG_FRENCH} "Paramètres de Quorvane"

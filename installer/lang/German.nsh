@@ -16,3 +16,4 @@ LangString CopyFailed ${LANG_GERMAN} "Setup konnte die Dateien von ${PRODUCT} ni
 LangString TakeOverFailed ${LANG_GERMAN} "${PRODUCT} konnte sich nicht als Programm für Torrent-Dateien und Magnet-Links eintragen (Exit-Code $0).$\r$\n$\r$\nSetup wurde beendet."
 LangString EntryFailed ${LANG_GERMAN} "Setup konnte die Registrierungseinträge von ${PRODUCT} nicht schreiben.$\r$\n$\r$\nSetup wurde beendet."
 LangString UnregisterFailed ${LANG_GERMAN} "${PRODUCT} konnte Torrent-Dateien und Magnet-Links nicht an die Programme zurückgeben, die sie vorher hatten (Exit-Code $0).$\r$\n$\r$\n${PRODUCT} trotzdem entfernen?"
+LangString SettingsShortcut ${LANG_GERMAN} "Quorvane-Einstellungen"

@@ -16,3 +16,4 @@ LangString CopyFailed ${LANG_ITALIAN} "Il programma di installazione non ha potu
 LangString TakeOverFailed ${LANG_ITALIAN} "${PRODUCT} non è riuscito a diventare il programma per i file torrent e i link Magnet (codice di uscita $0).$\r$\n$\r$\nL'installazione si è interrotta."
 LangString EntryFailed ${LANG_ITALIAN} "Il programma di installazione non ha potuto scrivere le voci di registro di ${PRODUCT}.$\r$\n$\r$\nL'installazione si è interrotta."
 LangString UnregisterFailed ${LANG_ITALIAN} "${PRODUCT} non è riuscito a restituire i file torrent e i link Magnet ai programmi che li avevano (codice di uscita $0).$\r$\n$\r$\nRimuovere ${PRODUCT} comunque?"
+LangString SettingsShortcut ${LANG_ITALIAN} "Impostazioni di Quorvane"

@@ -16,3 +16,4 @@ LangString CopyFailed ${LANG_JAPANESE} "${PRODUCT} のファイルを次の場�
 LangString TakeOverFailed ${LANG_JAPANESE} "${PRODUCT} を Torrent ファイルと Magnet リンクの既定のプログラムにできませんでした (終了コード $0)。$\r$\n$\r$\nセットアップを中止しました。"
 LangString EntryFailed ${LANG_JAPANESE} "${PRODUCT} のレジストリ エントリを書き込めませんでした。$\r$\n$\r$\nセットアップを中止しました。"
 LangString UnregisterFailed ${LANG_JAPANESE} "${PRODUCT} は Torrent ファイルと Magnet リンクを元のプログラムに戻せませんでした (終了コード $0)。$\r$\n$\r$\nそれでも ${PRODUCT} を削除しますか？"
+LangString SettingsShortcut ${LANG_JAPANESE} "Quorvane の設定"

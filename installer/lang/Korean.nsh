@@ -16,3 +16,4 @@ LangString CopyFailed ${LANG_KOREAN} "설치 프로그램이 ${PRODUCT} 파일�
 LangString TakeOverFailed ${LANG_KOREAN} "${PRODUCT}을(를) Torrent 파일과 Magnet 링크의 프로그램으로 설정할 수 없습니다(종료 코드 $0).$\r$\n$\r$\n설치가 중지되었습니다."
 LangString EntryFailed ${LANG_KOREAN} "설치 프로그램이 ${PRODUCT}의 레지스트리 항목을 쓸 수 없습니다.$\r$\n$\r$\n설치가 중지되었습니다."
 LangString UnregisterFailed ${LANG_KOREAN} "${PRODUCT}이(가) Torrent 파일과 Magnet 링크를 이전 프로그램에 되돌려 줄 수 없습니다(종료 코드 $0).$\r$\n$\r$\n그래도 ${PRODUCT}을(를) 제거하시겠습니까?"
+LangString SettingsShortcut ${LANG_KOREAN} "Quorvane 설정"

@@ -16,3 +16,4 @@ LangString CopyFailed ${LANG_POLISH} "Instalator nie mógł zapisać plików pro
 LangString TakeOverFailed ${LANG_POLISH} "Program ${PRODUCT} nie mógł stać się programem dla plików torrent i linków Magnet (kod wyjścia $0).$\r$\n$\r$\nInstalacja została przerwana."
 LangString EntryFailed ${LANG_POLISH} "Instalator nie mógł zapisać wpisów rejestru programu ${PRODUCT}.$\r$\n$\r$\nInstalacja została przerwana."
 LangString UnregisterFailed ${LANG_POLISH} "Program ${PRODUCT} nie mógł oddać plików torrent i linków Magnet programom, które je wcześniej otwierały (kod wyjścia $0).$\r$\n$\r$\nUsunąć program ${PRODUCT} mimo to?"
+LangString SettingsShortcut ${LANG_POLISH} "Ustawienia Quorvane"

@@ -16,3 +16,4 @@ LangString CopyFailed ${LANG_PORTUGUESEBR} "O instalador não conseguiu gravar o
 LangString TakeOverFailed ${LANG_PORTUGUESEBR} "O ${PRODUCT} não conseguiu se tornar o programa de arquivos torrent e links Magnet (código de saída $0).$\r$\n$\r$\nA instalação parou."
 LangString EntryFailed ${LANG_PORTUGUESEBR} "O instalador não conseguiu gravar as entradas de registro do ${PRODUCT}.$\r$\n$\r$\nA instalação parou."
 LangString UnregisterFailed ${LANG_PORTUGUESEBR} "O ${PRODUCT} não conseguiu devolver os arquivos torrent e links Magnet aos programas que os tinham (código de saída $0).$\r$\n$\r$\nRemover o ${PRODUCT} mesmo assim?"
+LangString SettingsShortcut ${LANG_PORTUGUESEBR} "Configurações do Quorvane"

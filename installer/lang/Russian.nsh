@@ -16,3 +16,4 @@ LangString CopyFailed ${LANG_RUSSIAN} "Программе установки н�
 LangString TakeOverFailed ${LANG_RUSSIAN} "${PRODUCT} не удалось назначить себя программой для торрент-файлов и magnet-ссылок (код выхода $0).$\r$\n$\r$\nУстановка остановлена."
 LangString EntryFailed ${LANG_RUSSIAN} "Программе установки не удалось записать параметры реестра ${PRODUCT}.$\r$\n$\r$\nУстановка остановлена."
 LangString UnregisterFailed ${LANG_RUSSIAN} "${PRODUCT} не удалось вернуть торрент-файлы и magnet-ссылки программам, которые их открывали (код выхода $0).$\r$\n$\r$\nВсё равно удалить ${PRODUCT}?"
+LangString SettingsShortcut ${LANG_RUSSIAN} "Настройки Quorvane"

@@ -16,3 +16,4 @@ LangString CopyFailed ${LANG_SIMPCHINESE} "安装程序无法将 ${PRODUCT} 的�
 LangString TakeOverFailed ${LANG_SIMPCHINESE} "${PRODUCT} 无法将自己设为 Torrent 文件和 Magnet 链接的程序（退出代码 $0）。$\r$\n$\r$\n安装已停止。"
 LangString EntryFailed ${LANG_SIMPCHINESE} "安装程序无法写入 ${PRODUCT} 的注册表项。$\r$\n$\r$\n安装已停止。"
 LangString UnregisterFailed ${LANG_SIMPCHINESE} "${PRODUCT} 无法将 Torrent 文件和 Magnet 链接交还给原来的程序（退出代码 $0）。$\r$\n$\r$\n仍要删除 ${PRODUCT} 吗？"
+LangString SettingsShortcut ${LANG_SIMPCHINESE} "Quorvane 设置"

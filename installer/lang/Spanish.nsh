@@ -16,3 +16,4 @@ LangString CopyFailed ${LANG_SPANISH} "El programa de instalación no pudo escri
 LangString TakeOverFailed ${LANG_SPANISH} "${PRODUCT} no pudo convertirse en el programa de los archivos torrent y los enlaces Magnet (código de salida $0).$\r$\n$\r$\nLa instalación se ha detenido."
 LangString EntryFailed ${LANG_SPANISH} "El programa de instalación no pudo escribir las entradas del registro de ${PRODUCT}.$\r$\n$\r$\nLa instalación se ha detenido."
 LangString UnregisterFailed ${LANG_SPANISH} "${PRODUCT} no pudo devolver los archivos torrent y los enlaces Magnet a los programas que los tenían (código de salida $0).$\r$\n$\r$\n¿Quitar ${PRODUCT} de todos modos?"
+LangString SettingsShortcut ${LANG_SPANISH} "Configuración de Quorvane"

@@ -16,3 +16,4 @@ LangString CopyFailed ${LANG_TURKISH} "Kurulum, ${PRODUCT} dosyalarını şuraya
 LangString TakeOverFailed ${LANG_TURKISH} "${PRODUCT}, torrent dosyaları ve Magnet bağlantıları için varsayılan program olamadı (çıkış kodu $0).$\r$\n$\r$\nKurulum durduruldu."
 LangString EntryFailed ${LANG_TURKISH} "Kurulum, ${PRODUCT} kayıt defteri girdilerini yazamadı.$\r$\n$\r$\nKurulum durduruldu."
 LangString UnregisterFailed ${LANG_TURKISH} "${PRODUCT}, torrent dosyalarını ve Magnet bağlantılarını önceki programlarına geri veremedi (çıkış kodu $0).$\r$\n$\r$\n${PRODUCT} yine de kaldırılsın mı?"
+LangString SettingsShortcut ${LANG_TURKISH} "Quorvane ayarları"

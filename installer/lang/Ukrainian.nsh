@@ -16,3 +16,4 @@ LangString CopyFailed ${LANG_UKRAINIAN} "Програмі встановленн
 LangString TakeOverFailed ${LANG_UKRAINIAN} "${PRODUCT} не вдалося призначити себе програмою для торрент-файлів і magnet-посилань (код виходу $0).$\r$\n$\r$\nВстановлення зупинено."
 LangString EntryFailed ${LANG_UKRAINIAN} "Програмі встановлення не вдалося записати параметри реєстру ${PRODUCT}.$\r$\n$\r$\nВстановлення зупинено."
 LangString UnregisterFailed ${LANG_UKRAINIAN} "${PRODUCT} не вдалося повернути торрент-файли й magnet-посилання програмам, які їх відкривали (код виходу $0).$\r$\n$\r$\nВсе одно видалити ${PRODUCT}?"
+LangString SettingsShortcut ${LANG_UKRAINIAN} "Налаштування Quorvane"

@@ -627,7 +627,7 @@ TEST_F(InstallerE2E, SilentInstallTakesOverAndSilentUninstallGivesBack) {
   EXPECT_EQ(ReadText(HKEY_CURRENT_USER, kUninstallKey, "QuietUninstallString"),
             "\"" + folder + "\\uninstall.exe\" /S");
   EXPECT_GT(ReadDword(HKEY_CURRENT_USER, kUninstallKey, "EstimatedSize").value_or(0), 0u);
-  EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kUninstallKey, "NoModify"), 1u);
+  EXPECT_NE(ReadDword(HKEY_CURRENT_USER, kUninstallKey, "NoModify").value_or(0), 1u) << "Settings > Apps offers Modify";
   EXPECT_EQ(ReadDword(HKEY_CURRENT_USER, kUninstallKey, "NoRepair"), 1u);
 
   ExpectEveryIconRecordShowsTheProgramsIcon(folder);

@@ -154,6 +154,10 @@ const WindowTexts kWindows[] = {
       "Cancel", "Translate to "}},
     // English keeps its design there, where Send and Save share S; translations do not.
     {"the report dialog", {"&OK", "&Send", "&Save", "&Details"}},
+    {"the settings window",
+     {"&Torrent files", "&Magnet links", "When I open one:", "Ask me every time", "Play && Download with Zantrope",
+      "Download with the client", "Download client:", "Another app...", "Opens them now:", "Open them with Quorvane",
+      "OK", "Cancel", "&Apply"}},
 };
 
 TEST(CatalogueRules, EveryCatalogueTranslatesEveryTextWithItsPlaceholdersAndAccessKeys) {
@@ -241,16 +245,19 @@ TEST(CatalogueRules, PluralFormsFollowEachLanguagesRule) {
 // NSIS's buttons there (Back, Next, Cancel) in that language.
 const std::set<std::string> kSetupBoxTexts = {"NoPlayer", "NotWritable", "NeedsAdmin", "UnNeedsAdmin"};
 
+// Setup's texts of one language file, by name.
+std::map<std::string, std::string> ReadSetupTexts(const fs::path& file) {
+  static const std::regex langString(R"re(^LangString (\w+) \$\{LANG_\w+\} "(.*)"\s*$)re");
+  std::map<std::string, std::string> texts;
+  std::istringstream lines(ReadFile(file));
+  std::smatch match;
+  for (std::string line; std::getline(lines, line);)
+    if (std::regex_match(line, match, langString)) texts[match[1]] = match[2];
+  return texts;
+}
+
 TEST(CatalogueRules, SetupTextsAreCompleteAndTheirAccessKeysUniquePerPage) {
-  const std::regex langString(R"re(^LangString (\w+) \$\{LANG_\w+\} "(.*)"\s*$)re");
-  const auto read = [&](const fs::path& file) {
-    std::map<std::string, std::string> texts;
-    std::istringstream lines(ReadFile(file));
-    std::smatch match;
-    for (std::string line; std::getline(lines, line);)
-      if (std::regex_match(line, match, langString)) texts[match[1]] = match[2];
-    return texts;
-  };
+  const auto read = ReadSetupTexts;
   const auto english = read(kSource / "installer" / "lang" / "English.nsh");
   ASSERT_GE(english.size(), 9u);
   const auto files = FilesIn(kSource / "installer" / "lang", ".nsh");
@@ -284,6 +291,26 @@ TEST(CatalogueRules, SetupTextsAreCompleteAndTheirAccessKeysUniquePerPage) {
     for (const std::string& caption : page)
       for (const std::string& key : AccessKeys(caption))
         EXPECT_TRUE(keys.insert(key).second) << "access key " << key << " twice on the installation-type page";
+  }
+}
+
+// The chooser's tip sends the user to the Start menu entry by the name the settings window
+// has in the catalogue: Setup names the entry so in each language.
+TEST(CatalogueRules, TheStartMenuEntryHasTheSettingsWindowsNameInEveryLanguage) {
+  const std::map<std::string, std::string> catalogueOf = {
+      {"English", ""}, {"German", "de"},  {"French", "fr"}, {"Spanish", "es"},   {"Italian", "it"},
+      {"PortugueseBR", "pt_BR"}, {"Russian", "ru"}, {"Ukrainian", "uk"}, {"Polish", "pl"}, {"Dutch", "nl"},
+      {"Turkish", "tr"}, {"Japanese", "ja"}, {"SimpChinese", "zh_CN"}, {"Korean", "ko"}};
+  const std::string name = "Quorvane settings";
+  const auto files = FilesIn(kSource / "installer" / "lang", ".nsh");
+  ASSERT_EQ(files.size(), catalogueOf.size());
+  for (const fs::path& file : files) {
+    SCOPED_TRACE(file.filename().string());
+    ASSERT_TRUE(catalogueOf.contains(file.stem().string())) << "a language of Setup without its catalogue";
+    const std::string language = catalogueOf.at(file.stem().string());
+    const std::string expected =
+        language.empty() ? name : ReadPo(kSource / "po" / (language + ".po")).at(name).translation;
+    EXPECT_EQ(ReadSetupTexts(file)["SettingsShortcut"], expected);
   }
 }
 

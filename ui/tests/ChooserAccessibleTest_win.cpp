@@ -240,7 +240,9 @@ TEST_F(InProcessChooser, TreeNamesEveryControlAsShownForATorrentAndAMagnetLink) 
         {kUnstarted, ROLE_SYSTEM_STATICTEXT, L"", kInvisible, kFocusable, L""},
         {kSize, ROLE_SYSTEM_STATICTEXT, L"", kInvisible, kFocusable, L""},  // no file there, no length given
     };
-    ExpectTree(*object, expected, L"Hold Shift while opening to see this window again.");
+    ExpectTree(*object, expected,
+               L"Hold Shift while opening to see this window again.\n"
+               L"To change the remembered choice, open Quorvane settings in the Start menu.");
 
     // Places on the screen where the controls are drawn, and hit tests that find them there.
     const struct {
@@ -286,7 +288,8 @@ TEST_F(InProcessChooser, GermanTreeReadsTheTranslatedNamesActionsAndTip) {
       {kTranslateTo, ROLE_SYSTEM_LINK, L"\u00DCbersetzen in", kInvisible, 0, L""},
   };
   ExpectTree(*object, expected,
-             L"Halten Sie beim \u00D6ffnen die Umschalttaste gedr\u00FCckt, um dieses Fenster wieder zu sehen.");
+             L"Halten Sie beim \u00D6ffnen die Umschalttaste gedr\u00FCckt, um dieses Fenster wieder zu sehen.\n"
+             L"Ihre gemerkte Auswahl \u00E4ndern Sie in \u201EQuorvane-Einstellungen\u201C im Startmen\u00FC.");
   object->Release();
 }
 
@@ -327,7 +330,9 @@ TEST_F(InProcessChooser, EveryCatalogueNamesTheControlsInItsLanguage) {
           {kCancel, ROLE_SYSTEM_PUSHBUTTON, Wide(Tr("Cancel")), kFocusable, 0, press},
           {kTranslateTo, ROLE_SYSTEM_LINK, Trimmed(Tr("Translate to ")), kInvisible, 0, L""},
       };
-      ExpectTree(*object, expected, Wide(Tr("Hold Shift while opening to see this window again.")));
+      ExpectTree(*object, expected,
+                 Wide(Tr("Hold Shift while opening to see this window again.\n"
+                         "To change the remembered choice, open Quorvane settings in the Start menu.")));
       object->Release();
       form_.reset();
       Pump(50);

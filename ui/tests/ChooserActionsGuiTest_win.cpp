@@ -675,7 +675,9 @@ std::vector<HWND> TipsShowing(DWORD processId, const std::string& text) {
 }
 
 TEST_F(ChooserGui, RememberShowsHowToGetTheWindowBackOnHoverAndOnFocus) {
-  const std::string tip = "Hold Shift while opening to see this window again.";
+  const std::string tip =
+      "Hold Shift while opening to see this window again.\n"
+      "To change the remembered choice, open Quorvane settings in the Start menu.";
   ASSERT_NO_FATAL_FAILURE(Start(kTorrentFile));
   EXPECT_TRUE(TipsShowing(child_->Id(), tip).empty());
   SendMouse(0, CentreOf(ChooserId::cbRemember));
