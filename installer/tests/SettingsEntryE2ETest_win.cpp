@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "installer/tests/HiveDiff_win.h"
 #include "tests/support/Process_win.h"
 #include "tests/support/WindowProbe_win.h"
 #include "ui/SettingsIds.h"
@@ -74,72 +75,6 @@ std::optional<Shortcut> ReadShortcut(const std::string& path) {
   }
   link->Release();
   return read;
-}
-
-// A whole hive as `regedit /E` exports it: each key as its "[key]" line and each value as
-// that line and the value's (continued lines joined), so that two exports compare entry by
-// entry.
-std::set<std::string> HiveEntries(const std::string& hive, const std::string& exportPath) {
-  DeleteFileA(exportPath.c_str());
-  if (RunTreeAndWait("regedit.exe /E \"" + exportPath + "\" " + hive, 120000) != 0u) return {"<regedit /E failed>"};
-  const auto bytes = ReadBytes(exportPath);
-  if (!bytes || bytes->size() < 2) return {"<no export of " + hive + ">"};
-  std::wstring wide((bytes->size() - 2) / 2, L'\0');
-  std::copy_n(bytes->data() + 2, wide.size() * 2, reinterpret_cast<char*>(wide.data()));
-  const std::string text = Utf8(wide);
-  std::set<std::string> entries;
-  std::string key, value;
-  for (size_t start = 0; start < text.size();) {
-    size_t end = text.find('\n', start);
-    if (end == std::string::npos) end = text.size();
-    std::string line = text.substr(start, end - start);
-    start = end + 1;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!value.empty()) line = line.substr(std::min(line.find_first_not_of(' '), line.size()));
-    value += line;
-    if (!value.empty() && value.back() == '\\' && value.front() != '[') {
-      value.pop_back();
-      continue;
-    }
-    if (value.rfind("[", 0) == 0)
-      entries.insert(key = value);
-    else if (!value.empty() && value.rfind("REGEDIT", 0) != 0 && value.rfind("Windows Registry Editor", 0) != 0)
-      entries.insert(key + " " + value);
-    value.clear();
-  }
-  return entries;
-}
-
-std::set<std::string> BothHives(const std::string& exportPath) {
-  std::set<std::string> entries = HiveEntries("HKEY_CURRENT_USER", exportPath);
-  entries.merge(HiveEntries("HKEY_LOCAL_MACHINE", exportPath));
-  return entries;
-}
-
-// What Wine changes itself while programs start (its font set-up, the first window's mouse
-// settings), and the keys the installation is known to leave empty: the rest is a change.
-bool Expected(const std::string& change) {
-  const std::string entry = change.substr(2);
-  for (const char* wine : {"[HKEY_CURRENT_USER\\Software\\Wine\\Fonts] \"Codepages\"=",
-                           "[HKEY_LOCAL_MACHINE\\System\\CurrentControlSet\\Hardware Profiles\\Current\\Software\\Fonts] "
-                           "\"OEMFONT.FON\"=",
-                           "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters]",
-                           "[HKEY_CURRENT_USER\\Software\\Wine\\Temporary System Parameters\\"})
-    if (entry.rfind(wine, 0) == 0) return true;
-  for (const char* empty : {"[HKEY_CURRENT_USER\\Software\\Classes]", "[HKEY_CURRENT_USER\\Software\\RegisteredApplications]",
-                            "[HKEY_LOCAL_MACHINE\\Software\\RegisteredApplications]",
-                            "[HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall]"})
-    if (change == std::string("+ ") + empty) return true;
-  return false;
-}
-
-std::vector<std::string> Changes(const std::set<std::string>& before, const std::set<std::string>& after) {
-  std::vector<std::string> changes;
-  for (const std::string& entry : after)
-    if (before.count(entry) == 0 && !Expected("+ " + entry)) changes.push_back("+ " + entry);
-  for (const std::string& entry : before)
-    if (after.count(entry) == 0 && !Expected("- " + entry)) changes.push_back("- " + entry);
-  return changes;
 }
 
 // The settings windows on the desktop, of any process.
@@ -246,7 +181,7 @@ TEST_P(SettingsEntryE2E, TheStartMenuEntryAndModifyOpenOneSettingsWindowAndGoWit
   EXPECT_EQ(RunTreeAndWait("\"" + uninstaller + "\" /S _?=" + folder), 0u);
   EXPECT_FALSE(FileExists(shortcut)) << "the Start menu entry stays";
   EXPECT_FALSE(FileExists(program));
-  EXPECT_EQ(Changes(before, BothHives(MakeTempDir("after") + "hives.reg")), std::vector<std::string>{});
+  EXPECT_EQ(ChangesLeft(before, BothHives(MakeTempDir("after") + "hives.reg")), std::vector<std::string>{});
 }
 
 INSTANTIATE_TEST_SUITE_P(Scopes, SettingsEntryE2E, ::testing::Values(false, true),
