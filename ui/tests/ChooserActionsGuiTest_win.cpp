@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/Registry.h"
+#include "tests/support/RealInput_win.h"
 #include "tests/support/WindowProbe_win.h"
 #include "tests/support/Process_win.h"
 #include "ui/ChooserIds.h"
@@ -57,21 +58,6 @@ void Store(const std::string& name, const std::string& value) {
 }
 
 // --- real input ----------------------------------------------------------------------------
-
-void SendKey(WORD key, bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &input, sizeof input);
-  Sleep(30);
-}
-
-void Tap(WORD key) {
-  SendKey(key, true);
-  SendKey(key, false);
-}
 
 void SendMouse(DWORD flags, POINT at) {
   INPUT input{};

@@ -15,6 +15,7 @@
 
 #include "platform/Handle_win.h"
 #include "platform/RtlText.h"
+#include "tests/support/RealInput_win.h"
 #include "tests/support/AppMode_win.h"
 #include "tests/support/MenuProbe_win.h"
 #include "tests/support/Process_win.h"
@@ -53,21 +54,6 @@ std::optional<std::string> Setting(const std::string& name) {
 }
 
 // --- real input ----------------------------------------------------------------------------
-
-void SendKey(WORD key, bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &input, sizeof input);
-  Sleep(30);
-}
-
-void Tap(WORD key) {
-  SendKey(key, true);
-  SendKey(key, false);
-}
 
 void AltDown() {
   SendKey(VK_MENU, true);

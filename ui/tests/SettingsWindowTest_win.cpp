@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/AnsiText_win.h"
+#include "tests/support/RealInput_win.h"
 #include "tests/support/AppMode_win.h"
 #include "tests/support/Process_win.h"
 #include "tests/support/Screenshot_win.h"
@@ -97,22 +98,6 @@ std::string Exported(const std::string& dir) {
 }
 
 // --- input and reading --------------------------------------------------------------------------
-
-void SendKey(WORD key, bool down) {
-  INPUT input{};
-  input.type = INPUT_KEYBOARD;
-  input.ki.wVk = key;
-  input.ki.wScan = static_cast<WORD>(MapVirtualKeyA(key, MAPVK_VK_TO_VSC));
-  input.ki.dwFlags = down ? 0 : KEYEVENTF_KEYUP;
-  SendInput(1, &input, sizeof input);
-}
-
-void Tap(WORD key, bool shift = false) {
-  if (shift) SendKey(VK_SHIFT, true);
-  SendKey(key, true);
-  SendKey(key, false);
-  if (shift) SendKey(VK_SHIFT, false);
-}
 
 // A BSTR owned for a scope.
 class Text {
