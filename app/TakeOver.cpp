@@ -4,7 +4,7 @@
 // records written here.
 #include <optional>
 
-#include "app/DefaultAppsOffer.h"
+#include "ui/DefaultAppsOffer.h"
 #include "app/Launcher.h"
 #include "assoc/TorrentAssoc.h"
 #include "platform/Exception.h"

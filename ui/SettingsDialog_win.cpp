@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/DefaultAppsOffer.h"
+#include "ui/DefaultAppsOffer.h"
 #include "assoc/AssocExt.h"
 #include "platform/Exception.h"
 #include "platform/RtlText.h"

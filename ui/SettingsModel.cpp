@@ -1,6 +1,6 @@
 #include "ui/SettingsModel.h"
 
-#include "app/DefaultAppsOffer.h"
+#include "ui/DefaultAppsOffer.h"
 #include "platform/Exception.h"
 #include "platform/RtlText.h"
 #include "platform/Shell.h"

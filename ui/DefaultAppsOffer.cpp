@@ -1,4 +1,4 @@
-#include "app/DefaultAppsOffer.h"
+#include "ui/DefaultAppsOffer.h"
 
 #include "assoc/AssocExt.h"
 #include "platform/MessageBox.h"
