@@ -95,7 +95,8 @@ size_t ValueEnd(std::string_view s, size_t pos) {
   }
 }
 
-// The value at pos of data already checked by ValueEnd.
+// The value at pos of data already checked by ValueEnd. A container's end is left to be found
+// when needed (EndOf): a walk that stops early never scans what it did not reach.
 Value ValueAt(std::string_view s, size_t pos) {
   Value value;
   value.begin = pos;
@@ -103,24 +104,13 @@ Value ValueAt(std::string_view s, size_t pos) {
   switch (value.kind) {
     case 'i': value.end = IntegerEnd(s, pos, &value.text); break;
     case 's': value.end = StringEnd(s, pos, &value.text); break;
-    default: value.end = ValueEnd(s, pos); break;
+    default: value.end = kBad; break;
   }
   return value;
 }
 
-// The end of a value of checked data found by ValueAt.
+// The end of a value found by ValueAt.
 size_t EndOf(std::string_view s, const Value& value) { return value.end != kBad ? value.end : ValueEnd(s, value.begin); }
-
-// The value at pos of checked data, a container's end left to be found when needed (EndOf):
-// a walk that stops early never scans what it did not reach.
-Value LazyValueAt(std::string_view s, size_t pos) {
-  if (s[pos] != 'l' && s[pos] != 'd') return ValueAt(s, pos);
-  Value value;
-  value.kind = s[pos];
-  value.begin = pos;
-  value.end = kBad;
-  return value;
-}
 
 // Calls visit(key, value) for each entry of a checked dictionary, in the file's order, until
 // it returns false.
@@ -130,7 +120,7 @@ void ForEachEntry(std::string_view s, const Value& dict, Visit&& visit) {
   while (s[p] != 'e') {
     std::string_view key;
     p = StringEnd(s, p, &key);
-    const Value value = LazyValueAt(s, p);
+    const Value value = ValueAt(s, p);
     if (!visit(key, value)) return;
     p = EndOf(s, value);
   }
@@ -141,7 +131,7 @@ template <class Visit>
 void ForEachItem(std::string_view s, const Value& list, Visit&& visit) {
   size_t p = list.begin + 1;
   while (s[p] != 'e') {
-    const Value value = LazyValueAt(s, p);
+    const Value value = ValueAt(s, p);
     if (!visit(value)) return;
     p = EndOf(s, value);
   }
@@ -355,7 +345,7 @@ bool IsPlayableFileName(std::string_view fileName) {
 
 TorrentSummary ReadTorrentBytes(std::string_view s) {
   if (s.empty() || s[0] != 'd' || ValueEnd(s, 0) == kBad) return Malformed();
-  const Value top = LazyValueAt(s, 0);
+  const Value top = ValueAt(s, 0);
   static constexpr std::array<std::string_view, 1> kInfo{"info"};
   const Value info = FirstEntries(s, top, kInfo)[0];
   if (info.kind != 'd') return Malformed();
