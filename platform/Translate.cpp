@@ -134,8 +134,8 @@ std::u16string DecodeUtf8(std::string_view text) {
   return out;
 }
 
-// Drops ".codeset" and "@modifier"; "C" and "POSIX" are English.
-// The language of a locale name; empty for none ("C" and "POSIX" name none).
+// The language of a locale name, ".codeset" and "@modifier" dropped; empty for none ("C" and
+// "POSIX" name none).
 std::string NormalizeLanguage(std::string_view value) {
   std::string_view code = value.substr(0, value.find_first_of(".@"));
   if (code == "C" || code == "POSIX") return {};
@@ -158,7 +158,7 @@ std::string Tr(std::string_view message) {
 }
 
 std::string TrN(std::string_view singular, std::string_view plural, unsigned long n) {
-  const TranslationState& state = State();
+  const TranslationState& state = Loaded();
   const std::optional<std::string_view> translation =
       singular.empty() ? std::nullopt : state.catalogue.FindPlural(singular, n);
   if (!translation) return std::string(n == 1 ? singular : plural);

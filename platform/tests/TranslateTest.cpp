@@ -37,6 +37,17 @@ TEST(ChooseLanguage, GettextsOrderThenTheSystemWithCodesetDroppedAndCNamingNone)
         << c.variables.lang << " | " << c.system;
 }
 
+// A text with plural forms may be the first one a run translates: it reads the catalogue too.
+TEST(Translate, PluralFormsOfTheCatalogueEvenAsTheFirstTranslation) {
+  test::TranslationUnitReset reset;
+  UseLanguage("de_DE");
+  TextDomain("quorvane");
+  EXPECT_EQ(TrN("%s, %s file", "%s, %s files", 1), "%s, %s Datei");
+  EXPECT_EQ(TrN("%s, %s file", "%s, %s files", 3), "%s, %s Dateien");
+  EXPECT_EQ(TrN("No such text", "No such texts", 1), "No such text");
+  EXPECT_EQ(TrN("No such text", "No such texts", 2), "No such texts");
+}
+
 TEST(Translate, GermanCatalogueOfTheBuild) {
   test::TranslationUnitReset reset;
   UseLanguage("de_DE");  // no de_DE folder: the catalogue of "de" serves
