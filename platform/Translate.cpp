@@ -134,6 +134,11 @@ std::u16string DecodeUtf8(std::string_view text) {
   return out;
 }
 
+// A translation as the program's text.
+std::string ProgramText(const TranslationState& state, std::string_view translation) {
+  return state.utf8 ? WideToAnsi(DecodeUtf8(translation)) : std::string(translation);
+}
+
 // The language of a locale name, ".codeset" and "@modifier" dropped; empty for none ("C" and
 // "POSIX" name none).
 std::string NormalizeLanguage(std::string_view value) {
@@ -153,16 +158,14 @@ std::string Tr(std::string_view message) {
   if (message.empty()) return {};
   const TranslationState& state = Loaded();
   const std::optional<std::string_view> translation = state.catalogue.Find(message);
-  if (!translation) return std::string(message);
-  return state.utf8 ? WideToAnsi(DecodeUtf8(*translation)) : std::string(*translation);
+  return translation ? ProgramText(state, *translation) : std::string(message);
 }
 
 std::string TrN(std::string_view singular, std::string_view plural, unsigned long n) {
   const TranslationState& state = Loaded();
   const std::optional<std::string_view> translation =
       singular.empty() ? std::nullopt : state.catalogue.FindPlural(singular, n);
-  if (!translation) return std::string(n == 1 ? singular : plural);
-  return state.utf8 ? WideToAnsi(DecodeUtf8(*translation)) : std::string(*translation);
+  return translation ? ProgramText(state, *translation) : std::string(n == 1 ? singular : plural);
 }
 
 std::string FillIn(std::string_view format, std::initializer_list<std::string_view> values) {
